@@ -1,0 +1,140 @@
+#pragma once
+
+// The vector kernels, written once over a register type V (kernels_sse.h, kernels_avx2.h,
+// kernels_avx512.h) and bit-identical to kernels_reference.h. Vectors are read and written
+// unaligned; widths are multiples of 128 lanes and output counts multiples of 16.
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace jq::inline JQ_TIER_NS::simd {
+
+// For every 8-bit mask, the positions of its set bits, ascending, padded with zeros.
+inline constexpr auto kSetBits = [] {
+    std::array<std::array<std::uint16_t, 8>, 256> table{};
+    for (int m = 0; m < 256; ++m)
+        for (int b = 0, n = 0; b < 8; ++b)
+            if (m >> b & 1) table[m][n++] = std::uint16_t(b);
+    return table;
+}();
+
+// Appends base + b for every set bit b of an 8-bit mask. Writes eight entries at nz + n.
+inline int append_set_bits(std::uint16_t* nz, int n, int base, unsigned mask) {
+    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSetBits[mask].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(nz + n),
+                     _mm_add_epi16(lanes, _mm_set1_epi16(std::int16_t(base))));
+    return n + __builtin_popcount(mask);
+}
+
+template <class V>
+void accumulate(std::int16_t* dst, const std::int16_t* src, const std::int16_t* const* add,
+                int n_add, const std::int16_t* const* sub, int n_sub, int width) {
+    constexpr int kLanes = V::kBytes / 2;
+    constexpr int kRegs = 128 / kLanes;  // one chunk of 128 lanes stays in registers
+    for (int c = 0; c < width; c += 128) {
+        typename V::Reg r[kRegs];
+        for (int i = 0; i < kRegs; ++i) r[i] = V::load(src + c + i * kLanes);
+        for (int k = 0; k < n_add; ++k)
+            for (int i = 0; i < kRegs; ++i) r[i] = V::add16(r[i], V::load(add[k] + c + i * kLanes));
+        for (int k = 0; k < n_sub; ++k)
+            for (int i = 0; i < kRegs; ++i) r[i] = V::sub16(r[i], V::load(sub[k] + c + i * kLanes));
+        for (int i = 0; i < kRegs; ++i) V::store(dst + c + i * kLanes, r[i]);
+    }
+}
+
+template <class V>
+int transform(const std::int16_t* us, const std::int16_t* them, int width, std::uint8_t* x,
+              std::uint16_t* nz) {
+    constexpr int kLanes = V::kBytes / 2;
+    const int h = width / 2;
+    int n = 0;
+    for (int half = 0; half < 2; ++half) {
+        const std::int16_t* v = half ? them : us;
+        std::uint8_t* out = x + half * h;
+        for (int j = 0; j < h; j += V::kBytes) {
+            const auto p0 = V::product7(V::clip127(V::load(v + j)), V::clip127(V::load(v + h + j)));
+            const auto p1 = V::product7(V::clip127(V::load(v + j + kLanes)),
+                                        V::clip127(V::load(v + h + j + kLanes)));
+            const auto bytes = V::pack_u8(p0, p1);
+            V::store(out + j, bytes);
+            const unsigned mask = V::nonzero32(bytes);
+            const int base = (half * h + j) / 4;
+            for (int s = 0; s < V::kBytes / 4; s += 8)
+                n = append_set_bits(nz, n, base + s, mask >> s & 0xFF);
+        }
+    }
+    return n;
+}
+
+template <class V>
+typename V::Reg broadcast_group(const std::uint8_t* x, int g) {
+    std::int32_t four;
+    std::memcpy(&four, x + 4 * g, 4);
+    return V::set1_32(four);
+}
+
+// y = bias + the contributions of the listed input groups, kept in N / (kBytes / 4) registers;
+// add_group(acc, g) adds group g's share to each of them.
+template <class V, int N, class AddGroup>
+void affine_groups(const std::uint16_t* groups, int n_groups, const std::int32_t* bias,
+                   std::int32_t* y, AddGroup add_group) {
+    constexpr int kRegs = N * 4 / V::kBytes;
+    typename V::Reg acc[kRegs];
+    for (int i = 0; i < kRegs; ++i) acc[i] = V::load(bias + i * V::kBytes / 4);
+    for (int k = 0; k < n_groups; ++k) add_group(acc, groups[k]);
+    for (int i = 0; i < kRegs; ++i) V::store(y + i * V::kBytes / 4, acc[i]);
+}
+
+// Calls f with the output count (16, 32 or 64) as a compile-time constant.
+template <class F>
+void with_outputs(int outputs, F f) {
+    switch (outputs) {
+        case 16:
+            return f(std::integral_constant<int, 16>{});
+        case 32:
+            return f(std::integral_constant<int, 32>{});
+        default:
+            return f(std::integral_constant<int, 64>{});
+    }
+}
+
+template <class V>
+void affine(const std::uint8_t* x, const std::uint16_t* groups, int n_groups, const std::int8_t* w,
+            int outputs, const std::int32_t* bias, std::int32_t* y) {
+    with_outputs(outputs, [&](auto n) {
+        constexpr int N = n();
+        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, int g) {
+            std::int32_t four;
+            std::memcpy(&four, x + 4 * g, 4);
+            const auto in = V::set1_32(four);
+            const std::int8_t* block = w + g * 4 * N;
+            for (int i = 0; i < N * 4 / V::kBytes; ++i)
+                acc[i] = V::dot4(acc[i], in, V::load(block + i * V::kBytes));
+        });
+    });
+}
+
+template <class V>
+void affine16(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
+              const std::int16_t* w, int outputs, const std::int32_t* bias, std::int32_t* y) {
+    with_outputs(outputs, [&](auto n) {
+        constexpr int N = n();
+        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, int g) {
+            const std::uint8_t* in = x + 4 * g;
+            const auto low = V::set1_32(in[0] | in[1] << 16);
+            const auto high = V::set1_32(in[2] | in[3] << 16);
+            const std::int16_t* block = w + g * 4 * N;
+            for (int i = 0; i < N * 4 / V::kBytes; ++i) {
+                acc[i] = V::add32(acc[i], V::madd16(low, V::load(block + i * V::kBytes / 2)));
+                acc[i] =
+                    V::add32(acc[i], V::madd16(high, V::load(block + 2 * N + i * V::kBytes / 2)));
+            }
+        });
+    });
+}
+
+}  // namespace jq::inline JQ_TIER_NS::simd
