@@ -35,3 +35,43 @@ endfunction()
 
 # The tier the unit tests and benchmarks are built for.
 set(JQ_HOST_TIER "x86-64-avx2" CACHE STRING "Engine tier of the test build")
+
+# jq_add_tiered_executable(NAME ENTRY src... TIER_SOURCES src...): one executable that holds
+# TIER_SOURCES built once per tier and the process entry ENTRY built for plain x86-64. Each tier is
+# partially linked on its own, so inline and template code of the libraries is never shared across
+# tiers; then every symbol but its main entry jq_tier_main_<ns> is made local and its .init_array is
+# renamed to jq_init_<ns>, so that the C runtime runs no tier's initialisers and the entry runs only
+# the chosen tier's. The localised objects are in NAME_tiers/<ns>.o.
+function(jq_add_tiered_executable name)
+  cmake_parse_arguments(arg "" "" "ENTRY;TIER_SOURCES" ${ARGN})
+  set(tier_objects)
+  foreach(tier ${JQ_TIERS})
+    jq_tier_ns(ns ${tier})
+    set(objects ${name}_${ns}_objects)
+    add_library(${objects} OBJECT ${arg_TIER_SOURCES})
+    target_include_directories(${objects} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${objects} PRIVATE JQ_TIER_NS=${ns} JQ_TIER_NAME="${tier}")
+    # Without GNU unique binding, inline variables and statics of inline functions are weak and
+    # can be made local like every other symbol.
+    target_compile_options(${objects} PRIVATE ${JQ_TIER_FLAGS_${tier}} -ffp-contract=off
+                                              -fno-gnu-unique)
+
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_tiers/${ns}.o)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_LINKER} -r --force-group-allocation -o ${out}.partial
+              $<TARGET_OBJECTS:${objects}>
+      COMMAND ${CMAKE_OBJCOPY} --keep-global-symbol=jq_tier_main_${ns}
+              --rename-section .init_array=jq_init_${ns} ${out}.partial ${out}
+      BYPRODUCTS ${out}.partial
+      DEPENDS ${objects} $<TARGET_OBJECTS:${objects}>
+      COMMAND_EXPAND_LISTS VERBATIM)
+    list(APPEND tier_objects ${out})
+  endforeach()
+
+  set_source_files_properties(${tier_objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  add_executable(${name} ${arg_ENTRY} ${tier_objects})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE JQ_TIER_NS=t_entry)
+  target_compile_options(${name} PRIVATE ${JQ_TIER_FLAGS_x86-64})
+  target_link_libraries(${name} PRIVATE Threads::Threads)
+endfunction()

@@ -1,0 +1,98 @@
+// The tier executables as built: every tier's symbols are its own, and only the chosen tier's
+// initialisers and main entry run.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/uci/cpu_tier.h"
+#include "engine/uci/testdata/run_program.h"
+
+namespace jq {
+namespace {
+
+std::string shell_output(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) text.append(buf, n);
+    return text;
+}
+
+std::set<std::string> lines_of(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+}
+
+// The inline namespace of a tier, as the build names it.
+std::string tier_ns(std::string_view tier) {
+    std::string tag(tier == "x86-64" ? "x86_64" : tier.substr(7));
+    for (char& c : tag) c = c == '-' ? '_' : c;
+    return "t_" + tag;
+}
+
+TierDetection this_machine() {
+    return detect_tiers(read_cpuid());
+}
+
+TEST(TierBuilds, EachExportsOnlyItsMainEntry) {
+    for (std::string_view tier : kTierNames) {
+        const std::string object = std::string(JQ_DRAVONIX_TIERS) + "/" + tier_ns(tier) + ".o";
+        EXPECT_EQ(lines_of(shell_output("nm -g --defined-only --format=just-symbols " + object)),
+                  std::set<std::string>{"jq_tier_main_" + tier_ns(tier)})
+            << object;
+    }
+}
+
+TEST(TierBuilds, NoInitialiserIsLeftForTheCRuntime) {
+    for (std::string_view tier : kTierNames) {
+        const std::string object = std::string(JQ_DRAVONIX_TIERS) + "/" + tier_ns(tier) + ".o";
+        const std::string sections =
+            shell_output("objdump -h " + object + " | awk 'NR > 5 && NF == 7 {print $2}'");
+        EXPECT_NE(sections.find("jq_init_" + tier_ns(tier)), std::string::npos) << object;
+        for (const char* runtime_list :
+             {".init_array", ".fini_array", ".preinit_array", ".ctors", ".dtors"}) {
+            EXPECT_EQ(sections.find(runtime_list), std::string::npos) << object << runtime_list;
+        }
+    }
+}
+
+TEST(TierBuilds, OnlyTheChosenTierInitialisesAndRuns) {
+    const TierDetection machine = this_machine();
+    for (int i = machine.best; i < kTierCount; ++i) {
+        if (!machine.supported[i]) continue;
+        const std::string tier(kTierNames[i]);
+        const auto run = jq_test::run_program(JQ_TIER_PROBE, {}, "", {{"DVX_TIER", tier}});
+        EXPECT_EQ(run.out, "init " + tier + "\nmain " + tier + ", initialised 1\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+    const std::string best(kTierNames[machine.best]);
+    EXPECT_EQ(jq_test::run_program(JQ_TIER_PROBE, {}, "").out,
+              "init " + best + "\nmain " + best + ", initialised 1\n");
+}
+
+TEST(TierBuilds, UnusableRequestsRunTheBestTier) {
+    const std::string best(kTierNames[this_machine().best]);
+    const auto run = jq_test::run_program(JQ_TIER_PROBE, {}, "", {{"DVX_TIER", "avx2"}});
+    EXPECT_EQ(run.err, "DVX_TIER=avx2: unknown tier, using " + best + "\n");
+    EXPECT_EQ(run.out, "init " + best + "\nmain " + best + ", initialised 1\n");
+}
+
+TEST(TierBuilds, PrintTierDescribesThisMachineAndStartsNoEngine) {
+    const TierDetection machine = this_machine();
+    const auto run = jq_test::run_program(JQ_DRAVONIX, {"--print-tier", "ignored"}, "uci\n",
+                                          {{"DVX_TIER", "x86-64"}});
+    EXPECT_EQ(run.out, print_tier_text(machine, kTierCount - 1));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace jq

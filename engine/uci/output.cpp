@@ -1,0 +1,17 @@
+#include "engine/uci/output.h"
+
+#include <iostream>
+#include <mutex>
+
+namespace jq::inline JQ_TIER_NS {
+
+namespace {
+std::mutex output_mutex;
+}
+
+void uci_println(std::string_view line) {
+    std::lock_guard lock(output_mutex);
+    std::cout << line << '\n' << std::flush;
+}
+
+}  // namespace jq::inline JQ_TIER_NS
