@@ -1,6 +1,7 @@
 #include "app/shell/app_error.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace tv {
 
@@ -78,6 +79,12 @@ std::string AppError::debug() const {
     out += quoted_literal(message);
     out += ')';
     return out;
+}
+
+std::string os_error_text(int code) {
+    char buffer[256];
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return std::string(text) + " (os error " + std::to_string(code) + ")";
 }
 
 void to_json(nlohmann::json& j, const AppError& error) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -67,11 +68,18 @@ void to_json(nlohmann::json& j, const AppError& error);
 // writer refuse the message (invalid UTF-8), the writer's own error text is sent instead.
 std::string error_reply_text(const AppError& error);
 
+// The system's description of an errno code as file operations report it:
+// "No such file or directory (os error 2)".
+std::string os_error_text(int code);
+
 // A value or an AppError. Result<void> carries only the outcome.
 template <class T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    template <class U = T>
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, AppError> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
+        : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     Result(AppError error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }

@@ -1,0 +1,125 @@
+#include "app/shell/router.h"
+
+#include <stdexcept>
+
+namespace tv {
+
+namespace {
+
+Reply resolved(const Json& value) {
+    try {
+        return {true, value.dump()};
+    } catch (const Json::exception& e) {
+        return {false, Json(e.what()).dump(-1, ' ', false, Json::error_handler_t::replace)};
+    }
+}
+
+Reply rejected(const AppError& error) {
+    return {false, error_reply_text(error)};
+}
+
+// Hands the first outcome of a call to its responder and drops any later one, so a call is
+// answered exactly once even when a handler fails after answering.
+Done answer_once(Responder respond) {
+    auto pending = std::make_shared<std::atomic<bool>>(true);
+    auto shared = std::make_shared<Responder>(std::move(respond));
+    return [pending, shared](Result<Json> outcome) {
+        if (!pending->exchange(false)) return;
+        (*shared)(outcome ? resolved(*outcome) : rejected(outcome.error()));
+    };
+}
+
+}  // namespace
+
+std::string command_not_found_text(std::string_view name) {
+    return "Command " + std::string(name) + " not found";
+}
+
+Router::Router(Runtime& runtime) : runtime_(runtime) {}
+
+void Router::bind(std::string_view name, AsyncHandler handler) {
+    auto command = commands_.find(name);
+    if (command != commands_.end()) {
+        throw std::logic_error("command bound twice: " + std::string(name));
+    }
+    for (const CommandSpec& spec : command_table()) {
+        if (spec.name == name) {
+            commands_.emplace(std::string(name), Command{spec, std::move(handler)});
+            return;
+        }
+    }
+    throw std::logic_error("command not in the table: " + std::string(name));
+}
+
+void Router::handle(std::string_view name, Handler handler) {
+    bind(name, [handler = std::move(handler)](const CommandContext& context, Args args, Done done) {
+        done(handler(context, args));
+    });
+}
+
+void Router::handle_async(std::string_view name, AsyncHandler handler) {
+    bind(name, std::move(handler));
+}
+
+void Router::add(CommandSpec spec, AsyncHandler handler) {
+    std::string name(spec.name);
+    if (!commands_.emplace(name, Command{std::move(spec), std::move(handler)}).second) {
+        throw std::logic_error("command bound twice: " + name);
+    }
+}
+
+void Router::manage(std::shared_ptr<AppState> state) {
+    state_.store(std::move(state));
+}
+
+void Router::set_app(AppHandle* app) {
+    app_.store(app);
+}
+
+bool Router::dispatch(std::string_view name, CallBody&& body, Responder&& respond) {
+    auto command = commands_.find(name);
+    if (command == commands_.end()) return false;
+    if (command->second.spec.runs == Runs::Inline) {
+        run(command->second, std::move(body), std::move(respond));
+    } else {
+        runtime_.spawn([this, &command = command->second, body = std::move(body),
+                        respond = std::move(respond)]() mutable {
+            run(command, std::move(body), std::move(respond));
+        });
+    }
+    return true;
+}
+
+void Router::invoke(std::string_view name, CallBody body, Responder respond) {
+    if (!dispatch(name, std::move(body), std::move(respond))) {
+        respond({false, Json(command_not_found_text(name))
+                            .dump(-1, ' ', false, Json::error_handler_t::replace)});
+    }
+}
+
+void Router::run(const Command& command, CallBody body, Responder respond) {
+    Done done = answer_once(std::move(respond));
+    const CommandSpec& spec = command.spec;
+    CommandContext context{runtime_, nullptr, nullptr};
+    if (spec.injected & kInjectState) {
+        context.state = state_.load();
+        if (!context.state) {
+            return done(AppError::internal("state not managed for field `state` on command `" +
+                                           std::string(spec.name) +
+                                           "`. You must call `.manage()` before using this "
+                                           "command"));
+        }
+    }
+    if (spec.injected & kInjectApp) context.app = app_.load();
+    auto args = extract_args(spec.name, spec.args, body);
+    if (!args) return done(std::move(args).error());
+    try {
+        command.handler(context, std::move(args).value(), done);
+    } catch (const std::exception& e) {
+        done(AppError::internal(e.what()));
+    } catch (...) {
+        done(AppError::internal("unknown panic"));
+    }
+}
+
+}  // namespace tv
