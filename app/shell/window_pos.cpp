@@ -164,6 +164,23 @@ WindowPosStore& window_pos_store() {
 
 namespace {
 
+std::atomic<std::shared_ptr<ShellWindow>>& main_window_slot() {
+    static std::atomic<std::shared_ptr<ShellWindow>> slot;
+    return slot;
+}
+
+}  // namespace
+
+void register_main_window(std::shared_ptr<ShellWindow> window) {
+    main_window_slot().store(std::move(window));
+}
+
+std::shared_ptr<ShellWindow> registered_main_window() {
+    return main_window_slot().load();
+}
+
+namespace {
+
 // Moves a window that would open off every monitor to the middle of the primary one.
 void keep_visible(ShellWindow& window) {
     auto position = window.outer_position();
