@@ -1,0 +1,298 @@
+#include <cstdlib>
+
+#include "engine/position/position.h"
+#include "engine/position/tables.h"
+
+namespace jq::inline JQ_TIER_NS {
+
+namespace {
+
+inline bool is_line_mover(int type) {
+    return type == KING || type == ROOK || type == CANNON;
+}
+
+// The pieces of one type that attack, with `removed` taken out and, for `placed`, put back in.
+struct AttackerSets {
+    Bitboard of[9];
+    Bitboard facedown;
+
+    AttackerSets(const Position& pos, Bitboard attackers, int removed, int placed) {
+        Bitboard keep = attackers;
+        if (removed >= 0) keep.reset(removed);
+        for (int t = KING; t <= PAWN; ++t) of[t] = pos.type_bb[t] & keep;
+        if (placed != 0) of[placed].set(removed);
+        facedown = pos.facedown_bb & keep;
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// Both generators in one loop: with quiets, every allowed target (empty or a non-king enemy) in
+// the order of the tables; without, only the captures, in the same order.
+template <bool WITH_QUIETS>
+int generate(const Position& pos, Move* list) {
+    const int s = pos.side_to_move;
+    const Bitboard enemy = pos.colour_bb[s ^ 1] & ~pos.type_bb[KING];
+    const Bitboard targets =
+        WITH_QUIETS ? ALL_SQUARES & ~(pos.colour_bb[s] | pos.type_bb[KING]) : enemy;
+    const Bitboard occ = pos.occupancy;
+    Move* out = list;
+    for (int i = 0; i < pos.piece_count[s]; ++i) {
+        const int from = pos.piece_list[s][i];
+        const bool facedown = piece_type(pos.board[from]) == FACE_DOWN;
+        const int moving = facedown ? start_identity[s][from] : piece_type(pos.board[from]);
+        switch (moving) {
+            case KING:
+                for (int j = 0; j < king_count[from]; ++j) {
+                    int to = king_to[from][j];
+                    if (targets.test(to)) *out++ = make_move(from, to);
+                }
+                break;
+            case ROOK:
+            case CANNON: {
+                if (!WITH_QUIETS &&
+                    (enemy & (rank_bb[rank_of(from)] | file_bb[file_of(from)])).empty()) {
+                    break;
+                }
+                int first[4], second[4];
+                ray_blockers(from, occ, first, second);
+                const int* capture = moving == ROOK ? first : second;
+                for (int d = 0; d < 4; ++d) {
+                    if (WITH_QUIETS) {
+                        for (int j = 0; j < ray_length[from][d]; ++j) {
+                            int to = ray_squares[from][d][j];
+                            if (to == first[d]) break;
+                            *out++ = make_move(from, to);
+                        }
+                    }
+                    if (capture[d] >= 0 && enemy.test(capture[d])) {
+                        *out++ = make_move(from, capture[d]);
+                    }
+                }
+                break;
+            }
+            case KNIGHT:
+                if ((targets & knight_targets_bb[from]).empty()) break;
+                for (int j = 0; j < knight_count[from]; ++j) {
+                    int to = knight_to[from][j];
+                    if (!occ.test(knight_leg[from][j]) && targets.test(to)) {
+                        *out++ = make_move(from, to);
+                    }
+                }
+                break;
+            case ELEPHANT: {
+                Bitboard candidates = targets & elephant_bb[from];
+                if (facedown) candidates &= own_half_bb[s];
+                if (candidates.empty()) break;
+                for (int j = 0; j < elephant_count[from]; ++j) {
+                    int to = elephant_to[from][j];
+                    if (candidates.test(to) && !occ.test(elephant_eye[from][j])) {
+                        *out++ = make_move(from, to);
+                    }
+                }
+                break;
+            }
+            case ADVISOR: {
+                Bitboard candidates = targets & advisor_bb[from];
+                if (facedown) candidates &= palace_bb[s];
+                if (candidates.empty()) break;
+                for (int j = 0; j < advisor_count[from]; ++j) {
+                    int to = advisor_to[from][j];
+                    if (candidates.test(to)) *out++ = make_move(from, to);
+                }
+                break;
+            }
+            case PAWN: {
+                const Bitboard candidates = targets & pawn_targets_bb[s][from];
+                if (candidates.empty()) break;
+                const int forward = from + (s == RED ? 9 : -9);
+                if (forward >= 0 && forward < 90 && candidates.test(forward)) {
+                    *out++ = make_move(from, forward);
+                }
+                if (file_of(from) > 0 && candidates.test(from - 1)) {
+                    *out++ = make_move(from, from - 1);
+                }
+                if (file_of(from) < 8 && candidates.test(from + 1)) {
+                    *out++ = make_move(from, from + 1);
+                }
+                break;
+            }
+        }
+    }
+    return static_cast<int>(out - list);
+}
+
+}  // namespace
+
+int Position::generate_moves(Move* list) const {
+    return generate<true>(*this, list);
+}
+
+int Position::generate_captures(Move* list) const {
+    return generate<false>(*this, list);
+}
+
+int Position::legal_moves(Move* list) const {
+    Move pseudo[MAX_MOVES];
+    int n = generate_moves(pseudo);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (is_legal(pseudo[i])) list[kept++] = pseudo[i];
+    }
+    return kept;
+}
+
+bool Position::is_attacked(int side, int sq, Bitboard occ, Bitboard attackers, int removed,
+                           int placed) const {
+    const AttackerSets a(*this, attackers, removed, placed);
+    const Bitboard lines = rank_bb[rank_of(sq)] | file_bb[file_of(sq)];
+    if (((a.of[ROOK] | a.of[CANNON]) & lines).any() || (a.of[KING] & file_bb[file_of(sq)]).any()) {
+        int first[4], second[4];
+        ray_blockers(sq, occ, first, second);
+        for (int d = 0; d < 4; ++d) {
+            if (first[d] >= 0 &&
+                (a.of[ROOK].test(first[d]) || (d < 2 && a.of[KING].test(first[d])))) {
+                return true;
+            }
+            if (second[d] >= 0 && a.of[CANNON].test(second[d])) return true;
+        }
+    }
+    Bitboard knights = a.of[KNIGHT] & knight_attackers_bb[sq];
+    while (knights.any()) {
+        int k = knights.pop_lsb();
+        if (!occ.test(knight_leg_of[k][sq])) return true;
+    }
+    if ((a.of[PAWN] & pawn_attackers_bb[side][sq]).any()) return true;
+    Bitboard advisors = a.of[ADVISOR] & advisor_bb[sq];
+    if (advisors.any() && (palace_bb[side].test(sq) || (advisors & ~a.facedown).any())) return true;
+    Bitboard elephants = a.of[ELEPHANT] & elephant_bb[sq];
+    if (!own_half_bb[side].test(sq)) elephants &= ~a.facedown;
+    while (elephants.any()) {
+        int k = elephants.pop_lsb();
+        if (!occ.test(elephant_eye_of[sq][k])) return true;
+    }
+    return false;
+}
+
+bool Position::attacked_by_opponent(int side, int sq) const {
+    return is_attacked(side ^ 1, sq, occupancy, colour_bb[side ^ 1], -1, 0);
+}
+
+bool Position::line_attacked(int king_sq, int direction, Bitboard occ, Bitboard attackers,
+                             int removed, int placed) const {
+    const Bitboard ray = ray_bb[king_sq][direction];
+    const Bitboard line_pieces = (type_bb[ROOK] | type_bb[CANNON] | type_bb[KING]) & attackers;
+    const bool placed_on_ray = removed >= 0 && is_line_mover(placed) && ray.test(removed);
+    if ((line_pieces & ray).empty() && !placed_on_ray) return false;
+    Bitboard blockers = occ & ray;
+    if (blockers.empty()) return false;
+    const bool upward = direction == 0 || direction == 2;
+    auto next = [&] {
+        int sq = upward ? blockers.lsb() : blockers.msb();
+        blockers.reset(sq);
+        return sq;
+    };
+    const bool along_file = direction < 2;
+    int first = next();
+    if (attackers.test(first)) {
+        if (first == removed) {
+            if (placed == ROOK || (placed == KING && along_file)) return true;
+        } else if (type_bb[ROOK].test(first) || (type_bb[KING].test(first) && along_file)) {
+            return true;
+        }
+    }
+    if (blockers.empty()) return false;
+    int second = next();
+    if (!attackers.test(second)) return false;
+    return second == removed ? placed == CANNON : type_bb[CANNON].test(second);
+}
+
+bool Position::is_legal(Move m) const {
+    const int from = move_from(m), to = move_to(m), s = side_to_move, o = s ^ 1;
+    Bitboard occ = occupancy;
+    occ.reset(from);
+    occ.set(to);
+    Bitboard opponents = colour_bb[o];
+    opponents.reset(to);
+    if (piece_type(board[from]) == KING) return !is_attacked(o, to, occ, opponents, -1, 0);
+    const int k = king_square[s];
+    if (check_history.back()) return !is_attacked(o, k, occ, opponents, -1, 0);
+    const int f_flags = king_zone_flags[from][k], t_flags = king_zone_flags[to][k];
+    if (!((f_flags | t_flags) & KING_ZONE_LINE) && !(f_flags & KING_ZONE_DIAGONAL)) return true;
+    if (f_flags & KING_ZONE_DIAGONAL) return !is_attacked(o, k, occ, opponents, -1, 0);
+    const int d1 = line_direction[k][from];
+    if (d1 >= 0 && line_attacked(k, d1, occ, opponents, -1, 0)) return false;
+    const int d2 = line_direction[k][to];
+    return d2 < 0 || d2 == d1 || !line_attacked(k, d2, occ, opponents, -1, 0);
+}
+
+bool Position::gives_check(Move m) const {
+    const int from = move_from(m), to = move_to(m), s = side_to_move;
+    const int type = piece_type(board[from]);
+    if (type == FACE_DOWN) return false;
+    const int k = king_square[s ^ 1];
+    Bitboard occ = occupancy;
+    occ.reset(from);
+    occ.set(to);
+    Bitboard own = colour_bb[s];
+    own.reset(from);
+    own.set(to);
+    const int f_flags = king_zone_flags[from][k], t_flags = king_zone_flags[to][k];
+    const bool no_contact = is_line_mover(type) || !(t_flags & KING_ZONE_NEAR);
+    if ((f_flags | t_flags) & KING_ZONE_LINE) {
+        if (!(f_flags & KING_ZONE_DIAGONAL) && no_contact) {
+            const int d1 = line_direction[k][from];
+            if (d1 >= 0 && line_attacked(k, d1, occ, own, to, type)) return true;
+            const int d2 = line_direction[k][to];
+            return d2 >= 0 && d2 != d1 && line_attacked(k, d2, occ, own, to, type);
+        }
+    } else if (!(f_flags & KING_ZONE_DIAGONAL) && no_contact) {
+        return false;
+    }
+    return is_attacked(s, k, occ, own, to, type);
+}
+
+bool board_piece_attacks(const std::uint8_t board[90], int code, int from, int target) {
+    const int side = piece_side(code);
+    const int df = file_of(target) - file_of(from), dr = rank_of(target) - rank_of(from);
+    const int adf = std::abs(df), adr = std::abs(dr);
+    switch (piece_type(code)) {
+        case KING: {
+            bool in_palace = file_of(target) >= 3 && file_of(target) <= 5 &&
+                             (side == RED ? target < 27 : target > 62);
+            return in_palace && adf + adr == 1;
+        }
+        case ROOK:
+            return pieces_between(board, from, target) == 0;
+        case KNIGHT:
+            if (adf == 2 && adr == 1) return board[from + (df > 0 ? 1 : -1)] == 0;
+            if (adf == 1 && adr == 2) return board[from + (dr > 0 ? 9 : -9)] == 0;
+            return false;
+        case ELEPHANT:
+            return adf == 2 && adr == 2 && board[(from + target) / 2] == 0;
+        case ADVISOR:
+            return adf == 1 && adr == 1;
+        case CANNON: {
+            int between = pieces_between(board, from, target);
+            return between == (board[target] != 0 ? 1 : 0);
+        }
+        case PAWN:
+            if (df == 0) return dr == (side == RED ? 1 : -1);
+            return dr == 0 && adf == 1 && (side == RED ? from >= 45 : from < 45);
+        default:
+            return false;
+    }
+}
+
+int pieces_between(const std::uint8_t board[90], int a, int b) {
+    const int dir = line_direction[a][b];
+    if (dir < 0) return -1;
+    constexpr int unit[4] = {9, -9, 1, -1};
+    int count = 0;
+    for (int sq = a + unit[dir]; sq != b; sq += unit[dir]) count += board[sq] != 0;
+    return count;
+}
+
+}  // namespace jq::inline JQ_TIER_NS
