@@ -87,6 +87,20 @@ std::string os_error_text(int code) {
     return std::string(text) + " (os error " + std::to_string(code) + ")";
 }
 
+std::optional<std::string> failure_message(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const std::string& text) {
+        return text;
+    } catch (const char* text) {
+        return text;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 void to_json(nlohmann::json& j, const AppError& error) {
     j = error.text();
 }

@@ -2,6 +2,8 @@
 // the user sees. Only the message ever reaches the interface.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -71,6 +73,9 @@ std::string error_reply_text(const AppError& error);
 // The system's description of an errno code as file operations report it:
 // "No such file or directory (os error 2)".
 std::string os_error_text(int code);
+
+// The text a thrown value carries (a std::exception, a std::string or a C string), if any.
+std::optional<std::string> failure_message(std::exception_ptr failure);
 
 // A value or an AppError. Result<void> carries only the outcome.
 template <class T>

@@ -11,6 +11,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "app/shell/app_error.h"
+
 namespace tv {
 
 namespace {
@@ -83,19 +85,9 @@ void on_fatal_signal(int signal) {
 }
 
 void on_terminate() {
-    std::string message = "unknown panic";
-    if (std::exception_ptr failure = std::current_exception()) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (const std::string& text) {
-            message = text;
-        } catch (const char* text) {
-            message = text;
-        } catch (...) {
-        }
-    }
+    std::exception_ptr failure = std::current_exception();
+    std::string message =
+        failure ? failure_message(failure).value_or("unknown panic") : "unknown panic";
     record_crash(message.c_str());
     // The abort below is this failure's own end, not a second one.
     std::signal(SIGABRT, SIG_DFL);

@@ -115,10 +115,10 @@ void Router::run(const Command& command, CallBody body, Responder respond) {
     if (!args) return done(std::move(args).error());
     try {
         command.handler(context, std::move(args).value(), done);
-    } catch (const std::exception& e) {
-        done(AppError::internal(e.what()));
     } catch (...) {
-        done(AppError::internal("unknown panic"));
+        // The call is still answered once; locks the handler held are poisoned by now.
+        done(AppError::internal(
+            failure_message(std::current_exception()).value_or("unknown panic")));
     }
 }
 

@@ -11,20 +11,10 @@ std::uint64_t next_task_id() {
 }
 
 std::string task_failure_text(std::uint64_t task_id, std::exception_ptr failure) {
-    std::string message;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (const std::string& text) {
-        message = text;
-    } catch (const char* text) {
-        message = text;
-    } catch (...) {
-        return "task " + std::to_string(task_id) + " panicked";
-    }
+    std::optional<std::string> message = failure_message(failure);
+    if (!message) return "task " + std::to_string(task_id) + " panicked";
     return "task " + std::to_string(task_id) + " panicked with message " +
-           nlohmann::json(message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+           nlohmann::json(*message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::size_t Runtime::default_workers() {
