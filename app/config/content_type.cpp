@@ -7,9 +7,9 @@ namespace tv {
 
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
 
-bool starts_at(Bytes bytes, std::size_t offset, std::string_view signature) {
+bool starts_at(ByteView bytes, std::size_t offset, std::string_view signature) {
     if (bytes.size() < offset + signature.size()) return false;
     for (std::size_t i = 0; i < signature.size(); ++i) {
         if (bytes[offset + i] != static_cast<std::uint8_t>(signature[i])) return false;
@@ -71,7 +71,7 @@ constexpr std::array kSignatures{
 };
 
 // The RIFF container holds WebP, WAVE and AVI; the tests at offset 8 apply only inside it.
-bool signature_applies(const Signature& s, Bytes bytes) {
+bool signature_applies(const Signature& s, ByteView bytes) {
     if (s.offset == 8) return starts_at(bytes, 0, "RIFF") && starts_at(bytes, 8, s.bytes);
     return starts_at(bytes, s.offset, s.bytes);
 }
@@ -96,7 +96,7 @@ constexpr std::array kHtmlOpenings{"<!DOCTYPE HTML"sv,
                                    "<P"sv,
                                    "<!--"sv};
 
-bool looks_like_html(Bytes bytes) {
+bool looks_like_html(ByteView bytes) {
     std::size_t at = 0;
     while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n' ||
                                  bytes[at] == '\r' || bytes[at] == '\f')) {
@@ -116,7 +116,7 @@ bool looks_like_html(Bytes bytes) {
 
 }  // namespace
 
-std::string_view sniff_content_type(Bytes bytes) {
+std::string_view sniff_content_type(ByteView bytes) {
     for (const Signature& signature : kSignatures) {
         if (signature_applies(signature, bytes)) return signature.type;
     }
@@ -143,7 +143,7 @@ std::string_view content_type_for_name(std::string_view path) {
     return "text/html";
 }
 
-std::string_view embedded_content_type(Bytes bytes, std::string_view path) {
+std::string_view embedded_content_type(ByteView bytes, std::string_view path) {
     if (!path.ends_with(".svg")) {
         if (std::string_view sniffed = sniff_content_type(bytes); !sniffed.empty()) return sniffed;
     }

@@ -1,6 +1,5 @@
 #include "app/config/embedded_assets.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,18 +7,10 @@
 #include <map>
 #include <sstream>
 
+#include "app/config/embedded_testing.h"
+
 namespace tv {
 namespace {
-
-std::string brotli(std::string_view data) {
-    std::string out(BrotliEncoderMaxCompressedSize(data.size()) + 16, '\0');
-    std::size_t size = out.size();
-    EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                                      reinterpret_cast<const std::uint8_t*>(data.data()), &size,
-                                      reinterpret_cast<std::uint8_t*>(out.data())));
-    out.resize(size);
-    return out;
-}
 
 std::string text(const Bytes& bytes) {
     return {bytes.begin(), bytes.end()};
@@ -42,7 +33,7 @@ class FixtureTable : public ::testing::Test {
     }
     void add(std::string key, std::string content) {
         keys_.push_back(std::make_unique<std::string>(std::move(key)));
-        streams_.push_back(std::make_unique<std::string>(brotli(content)));
+        streams_.push_back(std::make_unique<std::string>(testing::brotli_compress(content)));
         table_.push_back({*keys_.back(), *streams_.back()});
     }
     std::string resolved(std::string_view path) {

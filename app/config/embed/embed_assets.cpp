@@ -69,7 +69,10 @@ void write_literal(std::ostream& out, const std::string& bytes) {
 
 std::string key_of(const fs::path& root, const fs::path& file) {
     std::string key;
-    for (const fs::path& part : fs::relative(file, root)) key += "/" + part.string();
+    for (const fs::path& part : fs::relative(file, root)) {
+        key += '/';
+        key += part.string();
+    }
     return key;
 }
 
