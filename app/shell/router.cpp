@@ -44,7 +44,8 @@ void Router::bind(std::string_view name, AsyncHandler handler) {
     }
     for (const CommandSpec& spec : command_table()) {
         if (spec.name == name) {
-            commands_.emplace(std::string(name), Command{spec, std::move(handler)});
+            commands_.emplace(std::string(name),
+                              std::make_shared<const Command>(Command{spec, std::move(handler)}));
             return;
         }
     }
@@ -63,7 +64,8 @@ void Router::handle_async(std::string_view name, AsyncHandler handler) {
 
 void Router::add(CommandSpec spec, AsyncHandler handler) {
     std::string name(spec.name);
-    if (!commands_.emplace(name, Command{std::move(spec), std::move(handler)}).second) {
+    auto command = std::make_shared<const Command>(Command{std::move(spec), std::move(handler)});
+    if (!commands_.emplace(name, std::move(command)).second) {
         throw std::logic_error("command bound twice: " + name);
     }
 }
@@ -77,14 +79,17 @@ void Router::set_app(AppHandle* app) {
 }
 
 bool Router::dispatch(std::string_view name, CallBody&& body, Responder&& respond) {
-    auto command = commands_.find(name);
-    if (command == commands_.end()) return false;
-    if (command->second.spec.runs == Runs::Inline) {
-        run(command->second, std::move(body), std::move(respond));
+    auto found = commands_.find(name);
+    if (found == commands_.end()) return false;
+    std::shared_ptr<const Command> command = found->second;
+    std::shared_ptr<AppState> state = state_.load();
+    AppHandle* app = app_.load();
+    if (command->spec.runs == Runs::Inline) {
+        run(runtime_, *command, std::move(state), app, body, std::move(respond));
     } else {
-        runtime_.spawn([this, &command = command->second, body = std::move(body),
-                        respond = std::move(respond)]() mutable {
-            run(command, std::move(body), std::move(respond));
+        runtime_.spawn([&runtime = runtime_, command = std::move(command), state = std::move(state),
+                        app, body = std::move(body), respond = std::move(respond)]() mutable {
+            run(runtime, *command, std::move(state), app, body, std::move(respond));
         });
     }
     return true;
@@ -97,20 +102,21 @@ void Router::invoke(std::string_view name, CallBody body, Responder respond) {
     }
 }
 
-void Router::run(const Command& command, CallBody body, Responder respond) {
+void Router::run(Runtime& runtime, const Command& command, std::shared_ptr<AppState> state,
+                 AppHandle* app, const CallBody& body, Responder respond) {
     Done done = answer_once(std::move(respond));
     const CommandSpec& spec = command.spec;
-    CommandContext context{runtime_, nullptr, nullptr};
+    CommandContext context{runtime, nullptr, nullptr};
     if (spec.injected & kInjectState) {
-        context.state = state_.load();
-        if (!context.state) {
+        if (!state) {
             return done(AppError::internal("state not managed for field `state` on command `" +
                                            std::string(spec.name) +
                                            "`. You must call `.manage()` before using this "
                                            "command"));
         }
+        context.state = std::move(state);
     }
-    if (spec.injected & kInjectApp) context.app = app_.load();
+    if (spec.injected & kInjectApp) context.app = app;
     auto args = extract_args(spec.name, spec.args, body);
     if (!args) return done(std::move(args).error());
     try {

@@ -88,10 +88,13 @@ class Router {
         AsyncHandler handler;
     };
     void bind(std::string_view name, AsyncHandler handler);
-    void run(const Command& command, CallBody body, Responder respond);
+    // A call holds its command and injected parameters, so it needs nothing of the router once
+    // it has been handed to the runtime.
+    static void run(Runtime& runtime, const Command& command, std::shared_ptr<AppState> state,
+                    AppHandle* app, const CallBody& body, Responder respond);
 
     Runtime& runtime_;
-    std::map<std::string, Command, std::less<>> commands_;
+    std::map<std::string, std::shared_ptr<const Command>, std::less<>> commands_;
     std::atomic<std::shared_ptr<AppState>> state_;
     std::atomic<AppHandle*> app_{nullptr};
 };
