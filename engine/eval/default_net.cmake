@@ -1,0 +1,47 @@
+# Nets written at build time by tools/make_net.py: the engine's default net, placed where the
+# engine executable is built, and the fixtures of the net tests.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(JQ_MAKE_NET ${PROJECT_SOURCE_DIR}/tools/make_net.py)
+
+# The default net evaluates by material; a trained net can replace the file without code change.
+# JQ_DEFAULT_NET is the file to install beside the executable; target jq_default_net builds it.
+set(JQ_DEFAULT_NET_NAME dravonix-20261030.nnue)
+set(JQ_DEFAULT_NET ${CMAKE_CURRENT_BINARY_DIR}/${JQ_DEFAULT_NET_NAME})
+add_custom_command(OUTPUT ${JQ_DEFAULT_NET}
+  COMMAND Python3::Interpreter ${JQ_MAKE_NET} material ${JQ_DEFAULT_NET}
+  DEPENDS ${JQ_MAKE_NET}
+  COMMENT "Writing the default net ${JQ_DEFAULT_NET_NAME}")
+add_custom_target(jq_default_net ALL DEPENDS ${JQ_DEFAULT_NET})
+
+# Test fixtures: seeded random nets (version 1; version 3 with every optional section) and their
+# two compressed forms.
+set(JQ_TEST_NET_DIR ${CMAKE_CURRENT_BINARY_DIR}/eval_testdata)
+set(JQ_TEST_NETS)
+foreach(spec "random_v1|--seed 11" "random_v3|--seed 12 --version 3 --scheme 1 --l1 32 --l2 64 --sq2 --tail 37")
+  string(REPLACE "|" ";" spec "${spec}")
+  list(GET spec 0 name)
+  list(GET spec 1 options)
+  separate_arguments(options UNIX_COMMAND "${options}")
+  set(raw ${JQ_TEST_NET_DIR}/${name}.nnue)
+  add_custom_command(OUTPUT ${raw}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${JQ_TEST_NET_DIR}
+    COMMAND Python3::Interpreter ${JQ_MAKE_NET} random ${raw} ${options}
+    DEPENDS ${JQ_MAKE_NET})
+  foreach(method L Z)
+    set(packed ${JQ_TEST_NET_DIR}/${name}.${method}.nnue)
+    add_custom_command(OUTPUT ${packed}
+      COMMAND Python3::Interpreter ${JQ_MAKE_NET} compress ${method} ${raw} ${packed}
+      DEPENDS ${JQ_MAKE_NET} ${raw})
+    list(APPEND JQ_TEST_NETS ${packed})
+  endforeach()
+  list(APPEND JQ_TEST_NETS ${raw})
+endforeach()
+add_custom_target(jq_test_nets DEPENDS ${JQ_TEST_NETS})
+
+foreach(tests eval_tests uci_tests)
+  if(TARGET ${tests})
+    add_dependencies(${tests} jq_test_nets jq_default_net)
+    target_compile_definitions(${tests} PRIVATE JQ_TEST_NET_DIR="${JQ_TEST_NET_DIR}/"
+                                                JQ_DEFAULT_NET="${JQ_DEFAULT_NET}")
+  endif()
+endforeach()

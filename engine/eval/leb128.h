@@ -1,0 +1,23 @@
+#pragma once
+
+// Signed LEB128 blocks of the "JQQNNL01" net container.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace jq::inline JQ_TIER_NS {
+
+inline constexpr char kLeb128Tag[] = "COMPRESSED_LEB128";
+
+// Reads one signed LEB128 value of at most 10 bytes at `p`, advancing it; false when the input
+// ends inside the value or a 10th byte still continues.
+bool decode_sleb128(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t& value);
+
+// Reads one block (tag, payload length, exactly `count` values) at `cursor` into `dest`, keeping
+// the low 16 or 32 bits of each value, and advances the cursor past it; false on any fault.
+bool decode_leb128_block(const std::uint8_t*& cursor, const std::uint8_t* end, std::int16_t* dest,
+                         std::size_t count);
+bool decode_leb128_block(const std::uint8_t*& cursor, const std::uint8_t* end, std::int32_t* dest,
+                         std::size_t count);
+
+}  // namespace jq::inline JQ_TIER_NS

@@ -1,0 +1,110 @@
+#include "engine/eval/net_active.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/eval/net_compressed.h"
+#include "engine/eval/net_format.h"
+#include "engine/eval/net_load.h"
+
+namespace jq::inline JQ_TIER_NS {
+
+namespace {
+
+bool opens_for_reading(const std::string& path) {
+    std::FILE* f = open_utf8(path, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool is_absolute(const std::string& name) {
+    return !name.empty() &&
+           (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
+}
+
+bool fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = open_utf8(path, "wb");
+    if (!f) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return (std::fclose(f) == 0) && written;
+}
+
+}  // namespace
+
+std::string executable_dir() {
+    std::vector<char> buffer(32768);
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || std::size_t(n) >= buffer.size()) return {};
+    std::string path(buffer.data(), std::size_t(n));
+    std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string find_net_file(const std::string& name, std::string* looked_in) {
+    if (is_absolute(name)) {
+        if (looked_in) *looked_in = name;
+        return opens_for_reading(name) ? name : std::string();
+    }
+    const std::string dir = executable_dir();
+    if (looked_in) *looked_in = (dir.empty() ? "" : dir + name + ", ") + "./" + name;
+    if (!dir.empty() && opens_for_reading(dir + name)) return dir + name;
+    if (opens_for_reading(name)) return name;
+    return {};
+}
+
+std::string net_type_name() {
+    return qnn_net.net_loaded ? "small" : "none";
+}
+
+std::string describe_net() {
+    if (!qnn_net.net_loaded) return "none";
+    return "small (QNN W " + std::to_string(qnn_net.width) + ", md5 " + qnn_net.active_info.md5 +
+           ")";
+}
+
+std::string net_load_summary() {
+    const NetFileInfo& info = qnn_net.active_info;
+    if (std::string(info.storage) == "raw")
+        return "raw " + std::to_string(info.file_bytes) + " bytes";
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", info.decode_ms);
+    return "compressed " + std::string(info.storage) + " " + std::to_string(info.file_bytes) +
+           " -> " + std::to_string(info.image_bytes) + " bytes, CRC-32 ok, decoded in " + ms +
+           " ms";
+}
+
+bool convert_net(const std::string& in, const std::string& out, std::string* error) {
+    try {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_utf8(in, "rb"), std::fclose);
+        if (!file) return fail(error, "cannot open " + in);
+        std::vector<std::uint8_t> content;
+        if (!read_whole_file(file.get(), content)) return fail(error, "read error " + in);
+        file.reset();
+        if (is_compressed_net(content.data(), content.size())) {
+            std::vector<std::uint8_t> image;
+            if (!decode_compressed_net(content.data(), content.size(), image, error)) return false;
+            content.swap(image);
+        }
+        // A failed write must not leave a damaged file under the output name.
+        const std::string temporary = out + ".tmp" + std::to_string(getpid());
+        if (!write_file(temporary, content) || std::rename(temporary.c_str(), out.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            return fail(error, "cannot write " + out);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return fail(error, "QNN: out of memory");
+    }
+}
+
+}  // namespace jq::inline JQ_TIER_NS

@@ -1,0 +1,136 @@
+#include "engine/eval/net_compressed.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/eval/md5.h"
+#include "engine/eval/net_testing.h"
+
+namespace jq {
+namespace {
+
+using testing_nets::put_u32;
+using testing_nets::read_bytes;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fixture(const std::string& name) {
+    Bytes bytes = read_bytes(JQ_TEST_NET_DIR + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return bytes;
+}
+
+std::string decode_error(const Bytes& data) {
+    Bytes image;
+    std::string error;
+    EXPECT_FALSE(decode_compressed_net(data.data(), data.size(), image, &error));
+    return error;
+}
+
+TEST(NetCompressed, BothFormsDecodeToTheRawImage) {
+    for (std::string net : {"random_v1", "random_v3"}) {
+        Bytes raw = fixture(net + ".nnue");
+        for (std::string method : {".L", ".Z"}) {
+            Bytes packed = fixture(net + method + ".nnue");
+            Bytes image;
+            std::string error;
+            ASSERT_TRUE(decode_compressed_net(packed.data(), packed.size(), image, &error))
+                << net << method << ": " << error;
+            EXPECT_EQ(md5_hex(image.data(), image.size()), md5_hex(raw.data(), raw.size()));
+            EXPECT_TRUE(image == raw) << net << method;
+        }
+    }
+}
+
+TEST(NetCompressed, RangeCodedStreamEndsAndExtraBytes) {
+    Bytes z = fixture("random_v1.Z.nnue");
+    Bytes longer = z;
+    longer.insert(longer.end(), 100, 0xA5);  // ignored after the stream
+    Bytes image;
+    EXPECT_TRUE(decode_compressed_net(longer.data(), longer.size(), image));
+    Bytes cut(z.begin(), z.end() - 200);  // decodes on zeros, the CRC-32 tells
+    EXPECT_EQ(decode_error(cut), "jqnz: CRC mismatch after decoding");
+}
+
+// Byte offset of the payload after the container header and the embedded raw header.
+std::size_t payload_of(const Bytes& container) {
+    return 16 + (container[24] == 3 ? 56 : 40);
+}
+
+TEST(NetCompressed, ContainerRefusals) {
+    Bytes l = fixture("random_v1.L.nnue"), z = fixture("random_v1.Z.nnue");
+    const std::size_t lp = payload_of(l), zp = payload_of(z);
+    struct Case {
+        const char* name;
+        Bytes data;
+        const char* error;
+    };
+    auto with = [](Bytes b, auto change) {
+        change(b);
+        return b;
+    };
+    Case cases[] = {
+        {"55 bytes", Bytes(l.begin(), l.begin() + 55), "jqnz: not a compressed net"},
+        {"other magic", with(l, [](Bytes& b) { b[5] = 'X'; }), "jqnz: not a compressed net"},
+        {"size 39", with(l, [](Bytes& b) { put_u32(b, 8, 39); }), "jqnz: bad size"},
+        {"size 2^30 + 1", with(l, [](Bytes& b) { put_u32(b, 8, (1u << 30) + 1); }),
+         "jqnz: bad size"},
+        {"size 40", with(l, [](Bytes& b) { put_u32(b, 8, 40); }), "jqnz: file too short"},
+        {"v3 header in 71 bytes",
+         with(Bytes(l.begin(), l.begin() + 71), [](Bytes& b) { put_u32(b, 24, 3); }),
+         "jqnz: truncated"},
+        {"embedded header", with(l, [](Bytes& b) { put_u32(b, 28, 16); }),
+         "jqnz: unsupported header"},
+        {"crc", with(l, [](Bytes& b) { b[12] ^= 1; }), "jqnz: CRC mismatch after decoding"},
+        {"L tag", with(l, [&](Bytes& b) { b[lp] = 'X'; }), "jqnz: bad LEB128 block"},
+        {"L payload length", with(l, [&](Bytes& b) { put_u32(b, lp + 17, 0x7FFFFFFF); }),
+         "jqnz: bad LEB128 block"},
+        {"L byte left in a block",
+         with(l,
+              [&](Bytes& b) {
+                  std::size_t n = b[lp + 17] | b[lp + 18] << 8;  // 128 biases: under 64 KiB
+                  put_u32(b, lp + 17, std::uint32_t(n + 1));
+                  b.insert(b.begin() + std::ptrdiff_t(lp + 21 + n), 0x00);
+              }),
+         "jqnz: bad LEB128 block"},
+        {"L tail longer", with(l, [](Bytes& b) { b.push_back(0); }), "jqnz: bad tail size"},
+        {"L tail shorter", with(l, [](Bytes& b) { b.pop_back(); }), "jqnz: bad tail size"},
+        {"Z nothing after the header", Bytes(z.begin(), z.begin() + std::ptrdiff_t(zp)),
+         "jqnz: truncated"},
+        {"Z row count", with(z, [&](Bytes& b) { b[zp] = 34; }), "jqnz: bad coefficient table"},
+        {"Z table cut", Bytes(z.begin(), z.begin() + std::ptrdiff_t(zp + 1 + 7 * 33 - 1)),
+         "jqnz: bad coefficient table"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode_error(c.data), c.error) << c.name;
+}
+
+TEST(NetCompressed, RowCountFollowsTheKingBuckets) {
+    EXPECT_EQ(fixture("random_v1.Z.nnue")[payload_of(fixture("random_v1.Z.nnue"))], 33);
+    Bytes v3 = fixture("random_v3.Z.nnue");  // three king buckets
+    EXPECT_EQ(v3[payload_of(v3)], 16 * 3 + 17);
+}
+
+TEST(NetCompressed, HugeLayerSizesAreRefusedBeforeAllocating) {
+    Bytes z = fixture("random_v1.Z.nnue");
+    Bytes crafted(z.begin(), z.begin() + 16);
+    Bytes header = testing_nets::zero_image({.version = 3, .width = 4096, .scheme = 3});
+    crafted.insert(crafted.end(), header.begin(), header.begin() + 56);
+    crafted.push_back(113);
+    put_u32(crafted, 8, 1u << 30);
+    for (std::uint32_t l1 : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        put_u32(crafted, 16 + 32, l1);
+        put_u32(crafted, 16 + 36, 0xFFFFFFFF);
+        Bytes image;
+        std::string error;
+        EXPECT_FALSE(decode_compressed_net(crafted.data(), crafted.size(), image, &error));
+        EXPECT_EQ(error, "jqnz: file too short");
+        EXPECT_EQ(image.capacity(), 0u);
+    }
+}
+
+TEST(NetCompressed, NoErrorTextWanted) {
+    Bytes tiny(10, 0);
+    Bytes image;
+    EXPECT_FALSE(decode_compressed_net(tiny.data(), tiny.size(), image, nullptr));
+}
+
+}  // namespace
+}  // namespace jq

@@ -1,0 +1,75 @@
+#pragma once
+
+// Test helpers: raw net images of a chosen shape, and files holding given bytes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace jq::inline JQ_TIER_NS::testing_nets {
+
+struct Shape {
+    std::uint32_t version = 1, width = 128, scheme = 0, l1 = 16, l2 = 32, flags = 0;
+};
+
+inline std::uint32_t feature_count(std::uint32_t scheme) {
+    constexpr std::uint32_t buckets[] = {1, 3, 2, 6};
+    return buckets[scheme] * 1440 + 30;
+}
+
+// The exact image size of a shape, transcribed from the format's size rules.
+inline std::uint64_t image_size(const Shape& s) {
+    std::uint64_t w = s.width, f = feature_count(s.scheme);
+    std::uint64_t l1 = s.l1, l2 = s.l2, p = l1 == 32 ? 64 : 32, o = l2 * (1 + (s.flags & 1));
+    std::uint64_t stack = l1 * w + 4 * l1 + 4 * l2 + l2 * p + o + 4;
+    return (s.version == 3 ? 56 : 40) + 2 * w + 2 * w * f + 64 * f + 16 * stack;
+}
+
+inline void put_u32(std::vector<std::uint8_t>& image, std::size_t offset, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) image[offset + i] = std::uint8_t(v >> (8 * i));
+}
+
+// A well-formed image of the shape with an all-zero body.
+inline std::vector<std::uint8_t> zero_image(const Shape& s) {
+    std::vector<std::uint8_t> image(image_size(s));
+    const char magic[] = "JQQNNUE1";
+    std::copy(magic, magic + 8, image.begin());
+    std::uint32_t fields[] = {s.version, s.width, feature_count(s.scheme), s.scheme, 16, 16, s.l1,
+                              s.l2,      s.flags};
+    for (int i = 0; i < (s.version == 3 ? 9 : 8); ++i) put_u32(image, 8 + 4 * i, fields[i]);
+    return image;
+}
+
+inline std::string temp_path(const std::string& name) {
+    return ::testing::TempDir() + "jq" + std::to_string(getpid()) + "_" + name;
+}
+
+inline std::string write_temp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::string path = temp_path(name);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::uint8_t chunk[65536];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+inline std::vector<std::uint8_t> text_bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+}  // namespace jq::inline JQ_TIER_NS::testing_nets
