@@ -1,0 +1,184 @@
+#include "engine/eval/accumulator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/eval/aligned.h"
+#include "engine/eval/kernels.h"
+
+namespace jq::inline JQ_TIER_NS {
+namespace {
+
+constexpr int kCacheBuckets = 6;
+
+struct alignas(64) RefreshEntry {
+    std::int16_t values[kMaxWidth];
+    std::int32_t psqt[kOutputBuckets];
+    std::uint16_t features[kMaxActiveFeatures];  // ascending
+    std::int32_t count;                          // -1: empty
+    std::uint32_t net_generation;
+};
+
+struct RefreshCache {
+    RefreshEntry entries[2 * kCacheBuckets * 2];  // by perspective, bucket, mirror
+};
+
+struct CacheOwner {
+    RefreshCache* cache = nullptr;
+    ~CacheOwner() { release_refresh_cache(); }
+};
+thread_local CacheOwner thread_cache;
+
+// The calling thread's entry, creating the cache on first use; null when it cannot be had.
+RefreshEntry* cache_entry(int perspective, int bucket, int mirror) {
+    if (!thread_cache.cache) {
+        auto* cache = static_cast<RefreshCache*>(alloc_aligned_zeroed(sizeof(RefreshCache)));
+        if (!cache) return nullptr;
+        for (RefreshEntry& e : cache->entries) e.count = -1, e.net_generation = ~0u;
+        thread_cache.cache = cache;
+    }
+    return &thread_cache.cache->entries[(perspective * kCacheBuckets + bucket) * 2 + mirror];
+}
+
+// values = src_values + the rows of `add` - the rows of `sub`, and psqt likewise (in place when
+// the sources are the destinations).
+void apply_rows(const QnnNet& net, std::int16_t* values, const std::int16_t* src_values,
+                std::int32_t* psqt, const std::int32_t* src_psqt, const std::uint16_t* add,
+                int n_add, const std::uint16_t* sub, int n_sub) {
+    const int width = net.width;
+    const std::int16_t* add_rows[kMaxActiveFeatures];
+    const std::int16_t* sub_rows[kMaxActiveFeatures];
+    for (int k = 0; k < n_add; ++k) add_rows[k] = net.feature_weights + std::size_t(add[k]) * width;
+    for (int k = 0; k < n_sub; ++k) sub_rows[k] = net.feature_weights + std::size_t(sub[k]) * width;
+    simd::accumulate<simd::Vec>(values, src_values, add_rows, n_add, sub_rows, n_sub, width);
+
+    for (int b = 0; b < kOutputBuckets; ++b) {
+        std::uint32_t v = std::uint32_t(src_psqt[b]);  // wraps like the 16-bit values
+        for (int k = 0; k < n_add; ++k)
+            v += std::uint32_t(net.psqt_weights[add[k] * kOutputBuckets + b]);
+        for (int k = 0; k < n_sub; ++k)
+            v -= std::uint32_t(net.psqt_weights[sub[k] * kOutputBuckets + b]);
+        psqt[b] = std::int32_t(v);
+    }
+}
+
+// values = biases + the rows of the features, psqt = their PSQT rows.
+void sum_features(const QnnNet& net, const std::uint16_t* features, int count, std::int16_t* values,
+                  std::int32_t* psqt) {
+    static constexpr std::int32_t kZero[kOutputBuckets] = {};
+    apply_rows(net, values, net.feature_biases, psqt, kZero, features, count, nullptr, 0);
+}
+
+}  // namespace
+
+void release_refresh_cache() {
+    std::free(thread_cache.cache);
+    thread_cache.cache = nullptr;
+}
+
+void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* features, int count,
+                        std::int16_t* values, std::int32_t* psqt) {
+    const QnnNet& net = qnn_net;
+    std::sort(features, features + count);
+    RefreshEntry* e = cache_entry(perspective, bucket, mirror);
+    if (!e) return sum_features(net, features, count, values, psqt);
+
+    const std::uint32_t generation = net.net_generation.load(std::memory_order_relaxed);
+    if (e->net_generation != generation) e->count = -1, e->net_generation = generation;
+
+    if (e->count < 0) {
+        sum_features(net, features, count, e->values, e->psqt);
+    } else {
+        std::uint16_t added[kMaxActiveFeatures], removed[kMaxActiveFeatures];
+        int n_add = 0, n_sub = 0;
+        const std::uint16_t *now = features, *now_end = features + count;
+        const std::uint16_t *old = e->features, *old_end = e->features + e->count;
+        while (now != now_end || old != old_end) {
+            if (old == old_end || (now != now_end && *now < *old)) {
+                added[n_add++] = *now++;
+            } else if (now == now_end || *old < *now) {
+                removed[n_sub++] = *old++;
+            } else {
+                ++now, ++old;
+            }
+        }
+        if (n_add + n_sub)
+            apply_rows(net, e->values, e->values, e->psqt, e->psqt, added, n_add, removed, n_sub);
+    }
+    std::copy_n(features, count, e->features);
+    e->count = count;
+    std::copy_n(e->values, net.width, values);
+    std::copy_n(e->psqt, kOutputBuckets, psqt);
+}
+
+void accumulator_refresh(const Position& pos, Accumulator& acc) {
+    const QnnNet& net = qnn_net;
+    acc.material = net_material(pos);
+    acc.plies_since_capture = saturate16(pos.plies_since_capture);
+    acc.piece_count = std::int8_t(pos.piece_count[0] + pos.piece_count[1]);
+    acc.face_down_count = std::int8_t(pos.facedown_count[0] + pos.facedown_count[1]);
+    for (int p = 0; p < 2; ++p) {
+        const int bucket = king_bucket(net, p, pos.king_square[p]);
+        const int mirror = king_mirror(net, p, pos.king_square[p]);
+        std::uint16_t features[kMaxActiveFeatures];
+        const int count = active_features(net, pos, p, bucket, mirror, features);
+        refresh_from_cache(p, bucket, mirror, features, count, acc.values[p], acc.psqt[p]);
+        acc.king_bucket[p] = std::uint8_t(bucket);
+        acc.king_mirror[p] = std::uint8_t(mirror);
+    }
+}
+
+void accumulator_update(const Accumulator& parent, Accumulator& acc, const FeatureDelta& delta) {
+    const QnnNet& net = qnn_net;
+    if (!delta.valid) {
+        for (int p = 0; p < 2; ++p) std::copy_n(parent.values[p], net.width, acc.values[p]);
+        std::memcpy(acc.psqt, parent.psqt, sizeof acc.psqt);
+        acc.material = parent.material;
+        acc.plies_since_capture = saturate16(parent.plies_since_capture + 1);
+        acc.piece_count = parent.piece_count;
+        acc.face_down_count = parent.face_down_count;
+        std::memcpy(acc.king_bucket, parent.king_bucket, 2);
+        std::memcpy(acc.king_mirror, parent.king_mirror, 2);
+        return;
+    }
+    for (int p = 0; p < 2; ++p) {
+        if (delta.refresh[p]) {
+            std::uint16_t features[kMaxActiveFeatures];
+            std::copy_n(delta.list[p], delta.list_count[p], features);
+            refresh_from_cache(p, delta.king_bucket[p], delta.king_mirror[p], features,
+                               delta.list_count[p], acc.values[p], acc.psqt[p]);
+        } else {
+            apply_rows(net, acc.values[p], parent.values[p], acc.psqt[p], parent.psqt[p],
+                       &delta.added[p], delta.added_count, delta.removed[p], delta.removed_count);
+        }
+    }
+    acc.material = saturate16(parent.material + delta.material_delta);
+    acc.plies_since_capture = delta.plies_since_capture;
+    acc.piece_count = std::int8_t(delta.piece_count);
+    acc.face_down_count = std::int8_t(delta.face_down_count);
+    std::memcpy(acc.king_bucket, delta.king_bucket, 2);
+    std::memcpy(acc.king_mirror, delta.king_mirror, 2);
+}
+
+void ensure_accumulator(EvalStack& stack, const Position& pos, int ply) {
+    if (stack.acc_state[ply] & 1) return;
+    const bool net = qnn_net.net_loaded;
+    int current = ply - 1;
+    while (current >= 0 && !(stack.acc_state[current] & 1)) --current;
+    if (current >= 0) {
+        int j = current + 1;
+        for (; j <= ply; ++j) {
+            const PlyDelta& slot = stack.ply_deltas[j];
+            if (!(slot.delta_valid & 0x80) || slot.refresh_required) break;
+            if (net)
+                accumulator_update(stack.accumulators[j - 1], stack.accumulators[j], slot.delta);
+            stack.acc_state[j] |= 1;
+        }
+        if (j > ply) return;
+    }
+    if (net) accumulator_refresh(pos, stack.accumulators[ply]);
+    stack.acc_state[ply] |= 1;
+}
+
+}  // namespace jq::inline JQ_TIER_NS
