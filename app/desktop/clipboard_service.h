@@ -1,0 +1,15 @@
+// The clipboard service of the pages: text, and images as RGBA pixels.
+#pragma once
+
+#include <string_view>
+
+#include "app/desktop/service_args.h"
+
+namespace tv {
+
+// `command` is the part after "plugin:clipboard-manager|". Runs on the main thread; the reply
+// may come later, once the clipboard's owner has answered.
+void call_clipboard_service(std::string_view command, const nlohmann::json& args,
+                            ServiceReply reply);
+
+}  // namespace tv

@@ -1,0 +1,151 @@
+#include "app/desktop/desktop_app.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <future>
+
+#include "app/desktop/app_dirs.h"
+#include "app/desktop/file_handover.h"
+#include "app/desktop/main_thread.h"
+#include "app/shell/log.h"
+#include "app/shell/shell_commands.h"
+#include "app/updates/web_commands.h"
+
+namespace tv {
+namespace {
+
+bool on_main_thread() {
+    return g_main_context_is_owner(g_main_context_default());
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(LaunchOptions launch, BuiltinConfig config, int instance_fd)
+    : launch_(std::move(launch)),
+      config_(std::move(config)),
+      dirs_(app_base_dirs(config_.identifier)),
+      instance_fd_(instance_fd),
+      router_(runtime_),
+      events_([this](const std::string& event, const Json& payload,
+                     std::optional<std::uint64_t> listener) {
+          auto deliver = [this, event, payload, listener] {
+              if (main_.view) deliver_event(main_.view, event, payload, listener);
+          };
+          if (on_main_thread()) return deliver();
+          run_on_main_thread(std::move(deliver));
+      }) {
+    auto data = dirs_.data;
+    bundles_ = std::make_shared<WebBundles>(
+        program_web_bundle_host([data]() -> Result<std::filesystem::path> { return data; },
+                                [this] { run_on_main_thread([this] { restart(); }); }));
+    register_commands();
+    listen_for_instances();
+}
+
+DesktopApp::~DesktopApp() {
+    if (instance_watch_) g_source_remove(instance_watch_);
+    if (instance_fd_ >= 0) ::close(instance_fd_);
+}
+
+void DesktopApp::register_commands() {
+    register_shell_commands(router_);
+    register_web_bundle_commands(router_, bundles_);
+    router_.set_app(this);
+}
+
+void DesktopApp::listen_for_instances() {
+    if (instance_fd_ < 0) return;
+    instance_watch_ = g_unix_fd_add(
+        instance_fd_, G_IO_IN,
+        [](gint fd, GIOCondition, gpointer self) -> gboolean {
+            if (auto launch = accept_launch(fd)) {
+                static_cast<DesktopApp*>(self)->on_second_instance(*launch);
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        this);
+}
+
+Result<void> DesktopApp::emit(std::string_view event, const Json& payload) {
+    events_.emit(std::string(event), payload);
+    return {};
+}
+
+Result<void> DesktopApp::set_window_size(std::string_view window, double width, double height) {
+    if (window != "main") return AppError::io("window not found: " + std::string(window));
+    auto resize = [this, width, height] {
+        if (!main_.window) return false;
+        gtk_window_resize(main_.window, static_cast<int>(width), static_cast<int>(height));
+        return true;
+    };
+    bool done;
+    if (on_main_thread()) {
+        done = resize();
+    } else {
+        auto task = std::make_shared<std::packaged_task<bool()>>(resize);
+        auto result = task->get_future();
+        run_on_main_thread([task] { (*task)(); });
+        done = result.get();
+    }
+    if (!done) return AppError::io("window not found: main");
+    return {};
+}
+
+void DesktopApp::on_second_instance(const LaunchRequest& launch) {
+    if (!main_.window) return;
+    gtk_window_deiconify(main_.window);
+    gtk_widget_show(GTK_WIDGET(main_.window));
+    gtk_window_present(main_.window);
+    auto paths = game_record_paths_from(launch.args, launch.cwd);
+    if (!paths.empty()) events_.emit("file-opened", Json(paths));
+    auto urls = deep_link_urls(launch.args);
+    if (!urls.empty()) on_deep_link_new_url(Json(urls));
+}
+
+void DesktopApp::on_deep_link_new_url(const Json& payload) {
+    if (!payload.is_array()) return;
+    std::vector<std::string> urls;
+    for (const auto& url : payload) {
+        if (!url.is_string()) return;
+        urls.push_back(url.get<std::string>());
+    }
+    std::string list;
+    for (const auto& url : urls) list += (list.empty() ? "" : ", ") + url;
+    log_info("通过文件关联打开: [" + list + "]");
+    if (main_.window) events_.emit("file-opened", Json(urls));
+}
+
+void DesktopApp::on_bridge_toggle_shortcut(const Shortcut& shortcut, ShortcutState state) {
+    if (shortcut == bridge_shortcut_ && state == ShortcutState::Pressed) {
+        events_.emit("bridge-toggle", nullptr);
+    }
+}
+
+void DesktopApp::quit(int code) {
+    exit_code_ = code;
+    gtk_main_quit();
+}
+
+void DesktopApp::restart() {
+    // The new process must find the single-instance socket free, or it would hand itself over.
+    if (instance_watch_) g_source_remove(std::exchange(instance_watch_, 0));
+    if (instance_fd_ >= 0) {
+        ::close(std::exchange(instance_fd_, -1));
+        ::unlink(single_instance_socket_path(config_.identifier).c_str());
+    }
+    std::vector<char*> argv;
+    std::string exe = "/proc/self/exe";
+    argv.push_back(exe.data());
+    for (std::size_t i = 1; i < launch_.args.size(); ++i) argv.push_back(launch_.args[i].data());
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                       &error)) {
+        log_error(std::string("重启失败: ") + (error ? error->message : ""));
+        g_clear_error(&error);
+    }
+    quit(0);
+}
+
+}  // namespace tv

@@ -1,0 +1,83 @@
+// The desktop program: its managed state, router, main window, services and the hand-over of
+// launches, deep links and the global shortcut to the interface.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/config/builtin_config.h"
+#include "app/desktop/command_channel.h"
+#include "app/desktop/event_hub.h"
+#include "app/desktop/global_shortcut.h"
+#include "app/desktop/shell_services.h"
+#include "app/desktop/single_instance.h"
+#include "app/desktop/web_view.h"
+#include "app/shell/app_handle.h"
+#include "app/shell/router.h"
+#include "app/shell/runtime.h"
+#include "app/updates/web_boot.h"
+
+namespace tv {
+
+struct LaunchOptions {
+    std::vector<std::string> args;  // the program path first
+    bool automation = false;        // "--automation": a WebDriver session may drive the window
+};
+
+class DesktopApp : public AppHandle {
+  public:
+    DesktopApp(LaunchOptions launch, BuiltinConfig config, int instance_fd);
+    ~DesktopApp() override;
+
+    // The set-up step, run once on the main thread when the event loop has started.
+    Result<void> setup_app();
+
+    // The exit code the event loop ended with.
+    int exit_code() const { return exit_code_; }
+
+    std::shared_ptr<AppState> state() const override { return state_; }
+    Result<void> emit(std::string_view event, const Json& payload) override;
+    Result<void> set_window_size(std::string_view window, double width, double height) override;
+
+    // A second launch's arguments and working folder.
+    void on_second_instance(const LaunchRequest& launch);
+    // Opened deep-link addresses, as a JSON array of texts.
+    void on_deep_link_new_url(const Json& payload);
+    void on_bridge_toggle_shortcut(const Shortcut& shortcut, ShortcutState state);
+
+  private:
+    void register_commands();
+    void listen_for_instances();
+    void show_main_window();
+    void spawn_startup_handover();
+    void quit(int code);
+    void restart();
+
+    LaunchOptions launch_;
+    BuiltinConfig config_;
+    AppBaseDirs dirs_;
+    int instance_fd_;
+    unsigned instance_watch_ = 0;
+    int exit_code_ = 0;
+
+    Runtime runtime_;
+    Router router_;
+    std::shared_ptr<WebBundles> bundles_;
+    std::shared_ptr<AppState> state_;
+    EventHub events_;
+    Shortcut bridge_shortcut_ = bridge_toggle_shortcut();
+
+    MainWindow main_;
+    std::unique_ptr<ShellServices> services_;
+    std::unique_ptr<CommandChannel> channel_;
+    std::unique_ptr<GlobalShortcuts> shortcuts_;
+};
+
+// The program's entry: start-up, set-up and the event loop; returns the exit code.
+int run(int argc, char** argv);
+
+}  // namespace tv

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the desktop program, driven through WebKit's WebDriver.
+
+Run on an X display with a window manager (with_xvfb.sh). Arguments: the program, WebKitWebDriver.
+Every step has a time limit; the program, the driver and their folders are removed at the end.
+"""
+import ctypes
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+STEP_TIMEOUT = 20
+
+
+class WebDriver:
+    """The few W3C WebDriver requests these checks need."""
+
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=STEP_TIMEOUT + 10) as reply:
+                return json.loads(reply.read() or b"{}").get("value")
+        except urllib.error.HTTPError as e:
+            raise RuntimeError(f"{method} {path}: {e.read().decode(errors='replace')}") from None
+
+    def start(self, binary, args):
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": args},
+            "timeouts": {"script": STEP_TIMEOUT * 1000, "pageLoad": STEP_TIMEOUT * 1000},
+        }}}
+        self.session = self.request("POST", "/session", caps)["sessionId"]
+
+    def run(self, script, *args):
+        """Runs an async script; the page calls `done(value)` with the outcome."""
+        body = {"script": "const done = arguments[arguments.length - 1];\n" + script,
+                "args": list(args)}
+        return self.request("POST", f"/session/{self.session}/execute/async", body)
+
+    def navigate(self, url):
+        self.request("POST", f"/session/{self.session}/url", {"url": url})
+
+    def stop(self):
+        if self.session:
+            try:
+                self.request("DELETE", f"/session/{self.session}")
+            except Exception:
+                pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_driver(port):
+    deadline = time.time() + STEP_TIMEOUT
+    while time.time() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError("WebKitWebDriver did not start")
+
+
+def press_ctrl_f5():
+    """Ctrl+F5 as the keyboard would send it, through XTest."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xtst = ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    ctrl = x11.XKeysymToKeycode(display, 0xFFE3)  # Control_L
+    f5 = x11.XKeysymToKeycode(display, 0xFFC2)    # F5
+    for key, down in ((ctrl, 1), (f5, 1), (f5, 0), (ctrl, 0)):
+        xtst.XTestFakeKeyEvent(display, key, down, 0)
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+# Page-side helpers: listeners that record what arrives.
+RECORD_EVENTS = """
+window.received = window.received || {};
+Promise.all(arguments[0].map((name) => window.tvShell.listen(name, (e) => {
+  (window.received[name] = window.received[name] || []).push(e.payload);
+}))).then(() => done('ok'), (err) => done('listen failed: ' + err));
+"""
+
+WAIT_FOR_EVENT = """
+const name = arguments[0];
+const poll = () => {
+  const got = (window.received || {})[name];
+  if (got && got.length) done(got); else setTimeout(poll, 50);
+};
+poll();
+"""
+
+OUTCOME = """
+window.tvShell.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));
+"""
+
+WAIT_FOR_BRIDGE = """
+const poll = () => (window.tvShell ? done(location.href) : setTimeout(poll, 50));
+poll();
+"""
+
+
+def check(name, condition, detail):
+    print(("PASS " if condition else "FAIL ") + name + ("" if condition else f": {detail}"))
+    return bool(condition)
+
+
+def main():
+    program, driver_binary = os.path.abspath(sys.argv[1]), sys.argv[2]
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ)
+        for var in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+            env[var] = os.path.join(home, var.lower())
+            os.makedirs(env[var], mode=0o700)
+        env["HOME"] = home
+        port = free_port()
+        driver = subprocess.Popen([driver_binary, f"--port={port}"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        web = WebDriver(port)
+        results = []
+        try:
+            wait_for_driver(port)
+            web.start(program, ["--automation"])
+            href = web.run(WAIT_FOR_BRIDGE)
+            results.append(check("page served from tvweb", href.startswith("tvweb://localhost/"), href))
+            web.run(RECORD_EVENTS, ["file-opened", "bridge-toggle", "echo"])
+
+            got = web.run(OUTCOME, "setting_get", {})
+            results.append(check("a command answers", got["ok"] and isinstance(got["value"], dict), got))
+            got = web.run(OUTCOME, "no_such_command", {})
+            results.append(check("an unknown command is refused",
+                                 got == {"ok": False, "error": "Command no_such_command not found"}, got))
+            got = web.run(OUTCOME, "setting_update", {"settings": 5})
+            results.append(check("bad arguments are refused",
+                                 not got["ok"] and got["error"].startswith("invalid args `"), got))
+            got = web.run(OUTCOME, "plugin:dialog|message", {})
+            results.append(check("a service outside the table is refused",
+                                 got == {"ok": False, "error": "plugin:dialog|message not allowed"}, got))
+            got = web.run(OUTCOME, "plugin:os|platform", {})
+            results.append(check("an admitted service answers", got == {"ok": True, "value": "linux"}, got))
+
+            web.run(OUTCOME, "plugin:event|emit", {"event": "echo", "payload": {"n": 1}})
+            got = web.run(WAIT_FOR_EVENT, "echo")
+            results.append(check("an event reaches the page", got == [{"n": 1}], got))
+
+            record_dir = os.path.join(home, "records")
+            os.makedirs(record_dir)
+            second = subprocess.run([program, "game.pgn", "notes.txt"], cwd=record_dir, env=env,
+                                    timeout=STEP_TIMEOUT, capture_output=True)
+            results.append(check("a second launch hands over and ends", second.returncode == 0,
+                                 second.stderr.decode(errors="replace")))
+            got = web.run(WAIT_FOR_EVENT, "file-opened")
+            results.append(check("the second launch's record reaches the page as file-opened",
+                                 got == [[os.path.join(record_dir, "game.pgn")]], got))
+
+            press_ctrl_f5()
+            got = web.run(WAIT_FOR_EVENT, "bridge-toggle")
+            results.append(check("Ctrl+F5 emits bridge-toggle", got == [None], got))
+
+            web.navigate("tvweb://elsewhere/")
+            href = web.run(WAIT_FOR_BRIDGE)
+            got = web.run(OUTCOME, "setting_get", {})
+            results.append(check("another origin cannot call the application's commands",
+                                 href.startswith("tvweb://elsewhere/") and not got["ok"], (href, got)))
+            got = web.run(OUTCOME, "plugin:os|platform", {})
+            results.append(check("another origin cannot call the shell's services",
+                                 not got["ok"], got))
+        finally:
+            web.stop()
+            driver.terminate()
+            try:
+                driver.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                driver.kill()
+    passed = sum(results)
+    print(f"{passed} passed, {len(results) - passed} failed")
+    return 0 if passed == len(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
