@@ -70,6 +70,7 @@ void set_float_mode(WindowPosStore& store, FloatFrameState& frame, ShellWindow* 
     frame.float_mode = float_mode;
     frame.aspect_lock = float_mode && board_visible;
     frame.chrome_height = chrome_height;
+    if (frame.on_change) frame.on_change();
     store.schedule_save();
 }
 

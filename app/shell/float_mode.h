@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -19,6 +20,8 @@ struct FloatFrameState {
     std::atomic<bool> float_mode{false};
     std::atomic<bool> aspect_lock{false};  // floating with the board shown
     std::atomic<double> chrome_height{0};  // logical pixels outside the board
+    // Called on the changing thread after each change; set once, before any command runs.
+    std::function<void()> on_change;
 };
 
 // The frame state of the one main window of this process.

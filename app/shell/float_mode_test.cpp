@@ -73,6 +73,16 @@ TEST(FloatMode, TheFrameLocksTheAspectOnlyWhileTheBoardFloats) {
     }
 }
 
+TEST(FloatMode, TheFrameHearsOfEachChangeAfterItsValuesAreSet) {
+    WindowPosStore store(10s);
+    FloatFrameState frame;
+    std::vector<bool> seen;
+    frame.on_change = [&] { seen.push_back(frame.float_mode); };
+    set_float_mode(store, frame, nullptr, true, true, 0);
+    set_float_mode(store, frame, nullptr, false, true, 0);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
 TEST(FloatMode, AChangeIsWrittenAfterTheQuietPeriod) {
     auto dir =
         std::filesystem::temp_directory_path() / ("float-mode-" + std::to_string(::getpid()));
