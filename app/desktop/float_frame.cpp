@@ -17,33 +17,51 @@ constexpr int kBorder = 5;  // logical pixels; corners reach twice as far along 
 enum Strip { kTopLeft, kTop, kTopRight, kBottomLeft, kBottom, kBottomRight, kLeft, kRight };
 constexpr int kStrips = 8;
 
-bool inert_outside_float_mode(int strip) { return strip == kTop || strip == kBottom; }
+bool inert_outside_float_mode(int strip) {
+    return strip == kTop || strip == kBottom;
+}
 
 GdkRectangle strip_area(int strip, int width, int height) {
     int b = kBorder, c = 2 * kBorder;
     int middle = std::max(0, width - 2 * c);
     switch (strip) {
-        case kTopLeft: return {0, 0, c, b};
-        case kTop: return {c, 0, middle, b};
-        case kTopRight: return {width - c, 0, c, b};
-        case kBottomLeft: return {0, height - b, c, b};
-        case kBottom: return {c, height - b, middle, b};
-        case kBottomRight: return {width - c, height - b, c, b};
-        case kLeft: return {0, 0, b, height};
-        default: return {width - b, 0, b, height};
+        case kTopLeft:
+            return {0, 0, c, b};
+        case kTop:
+            return {c, 0, middle, b};
+        case kTopRight:
+            return {width - c, 0, c, b};
+        case kBottomLeft:
+            return {0, height - b, c, b};
+        case kBottom:
+            return {c, height - b, middle, b};
+        case kBottomRight:
+            return {width - c, height - b, c, b};
+        case kLeft:
+            return {0, 0, b, height};
+        default:
+            return {width - b, 0, b, height};
     }
 }
 
 const char* cursor_name(FrameEdge edge) {
     switch (edge) {
-        case FrameEdge::Left: return "w-resize";
-        case FrameEdge::Right: return "e-resize";
-        case FrameEdge::Top: return "n-resize";
-        case FrameEdge::Bottom: return "s-resize";
-        case FrameEdge::TopLeft: return "nw-resize";
-        case FrameEdge::TopRight: return "ne-resize";
-        case FrameEdge::BottomLeft: return "sw-resize";
-        default: return "se-resize";
+        case FrameEdge::Left:
+            return "w-resize";
+        case FrameEdge::Right:
+            return "e-resize";
+        case FrameEdge::Top:
+            return "n-resize";
+        case FrameEdge::Bottom:
+            return "s-resize";
+        case FrameEdge::TopLeft:
+            return "nw-resize";
+        case FrameEdge::TopRight:
+            return "ne-resize";
+        case FrameEdge::BottomLeft:
+            return "sw-resize";
+        default:
+            return "se-resize";
     }
 }
 
@@ -62,7 +80,9 @@ struct Frame {
     std::optional<Drag> drag;
 };
 
-GQuark frame_quark() { return g_quark_from_static_string("tv-float-frame"); }
+GQuark frame_quark() {
+    return g_quark_from_static_string("tv-float-frame");
+}
 
 Frame* frame_of(GtkWidget* widget) {
     return static_cast<Frame*>(g_object_get_qdata(G_OBJECT(widget), frame_quark()));
@@ -129,9 +149,13 @@ void on_unrealize(GtkWidget* widget, gpointer) {
     frame->drag.reset();
 }
 
-void on_size_allocate(GtkWidget* widget, GdkRectangle*, gpointer) { place_strips(*frame_of(widget)); }
+void on_size_allocate(GtkWidget* widget, GdkRectangle*, gpointer) {
+    place_strips(*frame_of(widget));
+}
 
-void on_map(GtkWidget* widget, gpointer) { update_strips(*frame_of(widget)); }
+void on_map(GtkWidget* widget, gpointer) {
+    update_strips(*frame_of(widget));
+}
 
 void on_resizable_changed(GObject* object, GParamSpec*, gpointer) {
     update_strips(*frame_of(GTK_WIDGET(object)));
@@ -200,8 +224,8 @@ gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer) {
     FrameRect proposed = dragged_rect(drag.start, drag.edge, dx, dy);
     std::optional<FrameRect> rect = proposed;
     if (frame->state->aspect_lock) {
-        rect = aspect_locked_rect(drag.edge, proposed, 96.0 * drag.scale,
-                                  frame->state->chrome_height);
+        rect =
+            aspect_locked_rect(drag.edge, proposed, 96.0 * drag.scale, frame->state->chrome_height);
     }
     if (rect && rect->right > rect->left && rect->bottom > rect->top) resize_to(*frame, *rect);
     return TRUE;
@@ -258,7 +282,8 @@ void install_float_frame(GtkWindow* window, FloatFrameState& state) {
         g_main_context_invoke(
             nullptr,
             [](gpointer data) -> gboolean {
-                auto* window = static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+                auto* window =
+                    static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
                 if (window) {
                     if (Frame* frame = frame_of(window)) update_strips(*frame);
                     g_object_unref(window);

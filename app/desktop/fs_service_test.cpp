@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/desktop/shell_services.h"
+#include "app/shell/temp_folder_testing.h"
 
 namespace tv {
 namespace {
@@ -16,20 +17,13 @@ using nlohmann::json;
 class FsServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tv-fs-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        root_ = pattern;
-        data_ = root_ / "data";
-        fs::create_directories(data_ / "storage");
-        fs::create_directories(data_ / "EBWebView");
-        std::ofstream(data_ / "storage" / "notes.txt") << "one\r\ntwo\n\xff";
-        std::ofstream(data_ / "EBWebView" / "Cookies") << "secret";
-        std::ofstream(root_ / "outside.txt") << "no";
+        write_file(data_ / "storage" / "notes.txt", "one\r\ntwo\n\xff");
+        write_file(data_ / "EBWebView" / "Cookies", "secret");
+        write_file(root_ / "outside.txt", "no");
         context_.dirs = {root_ / "config", data_, data_, root_ / "cache", data_ / "logs"};
         context_.resource_dir = root_ / "resources";
         context_.cwd = root_;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     ServiceResult call(std::string_view command, json args) {
         return service().call(command, args);
@@ -39,7 +33,9 @@ class FsServiceTest : public ::testing::Test {
         return *service_;
     }
 
-    fs::path root_, data_;
+    TempFolder folder_;
+    fs::path root_ = folder_.path();
+    fs::path data_ = root_ / "data";
     PathContext context_;
     std::unique_ptr<FsService> service_;
 };

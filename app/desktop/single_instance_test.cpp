@@ -8,21 +8,15 @@
 #include <cstdlib>
 #include <future>
 
+#include "app/shell/temp_folder_testing.h"
+
 namespace tv {
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tv-instance-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        folder_ = pattern;
-        socket_ = folder_ / "app.sock";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path folder_;
-    std::filesystem::path socket_;
+    TempFolder folder_;
+    std::filesystem::path socket_ = folder_.path() / "app.sock";
 };
 
 TEST(LaunchMessage, RoundTrips) {
