@@ -49,6 +49,10 @@ constexpr int piece_type(int code) {
 constexpr int piece_side(int code) {
     return code >> 4;
 }
+// Kings, rooks and cannons are the pieces that attack along lines.
+constexpr bool is_line_mover(int type) {
+    return type == KING || type == ROOK || type == CANNON;
+}
 
 // Line directions: 0 up the ranks, 1 down the ranks, 2 up the files, 3 down the files.
 inline constexpr int DIRECTION_COUNT = 4;

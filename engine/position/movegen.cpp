@@ -7,10 +7,6 @@ namespace jq::inline JQ_TIER_NS {
 
 namespace {
 
-inline bool is_line_mover(int type) {
-    return type == KING || type == ROOK || type == CANNON;
-}
-
 // The pieces of one type that attack, with `removed` taken out and, for `placed`, put back in.
 struct AttackerSets {
     Bitboard of[9];
@@ -24,10 +20,6 @@ struct AttackerSets {
         facedown = pos.facedown_bb & keep;
     }
 };
-
-}  // namespace
-
-namespace {
 
 // Both generators in one loop: with quiets, every allowed target (empty or a non-king enemy) in
 // the order of the tables; without, only the captures, in the same order.

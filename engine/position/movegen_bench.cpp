@@ -9,14 +9,18 @@ namespace {
 
 using namespace jq;
 
-// Start position, an opening with a few pieces revealed, a crowded middlegame and an endgame.
+// Start position, an opening with a cannon revealed on each side, a middlegame, an endgame.
 std::vector<Position> bench_positions() {
     std::vector<Position> out;
-    for (const char* board : {"xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX",
-                              "xxxxkxxxx/9/1x2c2x1/x1x3x1x/4p4/2P6/X3X1X1X/1X2C2X1/9/XXXXKXXXX",
-                              "r1x1kx3/4a4/1c2b1n2/p3x1R1p/2n6/2P3N2/P3X3P/1C2B2C1/4A4/X3K1X1R",
-                              "3k5/4a4/9/9/2n6/9/9/4C4/4A4/3K1R3"}) {
-        out.push_back(jq_testing::board_position(board, RED));
+    for (const char* fen : {
+             START_FEN,
+             "xxxxkxxxx/9/1x2c4/x1x1x1x1x/9/9/X1X1X1X1X/4C2X1/9/XXXXKXXXX w "
+             "R2N2B2A2C1P5r2n2b2a2c1p5 0 2",
+             "r1x1kx3/4a4/1c2b1n2/p3x1R1p/2n6/2P3N2/P3X3P/1C2B2C1/4A4/X3K1X1R w "
+             "R1N1B1A1C1P2r1b1a1c1p2 0 20",
+             "3k5/4a4/9/9/2n6/9/9/4C4/4A4/4K3R w - 0 60",
+         }) {
+        out.push_back(jq_testing::fen_position(fen));
     }
     return out;
 }

@@ -35,12 +35,8 @@ void Position::rebuild_state() {
         int side = piece_side(code), type = piece_type(code);
         occupancy.set(sq);
         colour_bb[side].set(sq);
-        if (type == FACE_DOWN) {
-            facedown_bb.set(sq);
-            type_bb[start_identity[side][sq]].set(sq);
-        } else {
-            type_bb[type].set(sq);
-        }
+        if (type == FACE_DOWN) facedown_bb.set(sq);
+        type_bb[entered_type(code, sq)].set(sq);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/position/bitboard.h"
@@ -34,6 +35,23 @@ struct BoardSnapshot {
 
 // The chase rule in force: 0 none, 1 default, 2 sky rule. Changed only while no search runs.
 extern int chase_rule;
+
+// What do_move changed that undo_move cannot recompute.
+struct UndoInfo {
+    std::uint64_t prev_key;
+    std::uint8_t captured;  // code of the captured piece, 0 when none
+    std::uint8_t revealed;  // identity index of a revealed mover, 255 when no reveal
+    std::int32_t prev_plies_since_capture;
+    std::int32_t prev_game_ply;
+    std::int32_t prev_irreversible_index;
+    std::uint64_t prev_pawn_key;
+    std::uint16_t moved_origin;
+    std::uint16_t captured_origin;
+    std::int16_t prev_hidden_value;  // of the mover's side, before a reveal
+};
+
+inline constexpr char START_FEN[] =
+    "xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX w R2A2C2P5N2B2r2a2c2p5n2b2 0 1";
 
 // Average material of one hidden identity of a pool, 0 for an empty pool.
 int pool_hidden_value(const std::uint8_t pool[6], int pool_total);
@@ -75,6 +93,11 @@ struct Position {
     // An empty position with room for 1024 plies of history; set it up before use.
     Position();
 
+    // Reads an extended FEN: board, side, pools, halfmove clock, fullmove number. On refusal
+    // returns false with the reason; a refusal after the counters leaves the position unusable.
+    // Follow every call with finish_setup.
+    bool set_fen(const std::string& fen, std::string* reason);
+
     // Recomputes the bitboards from `board` (building the bitboard tables on first use).
     void rebuild_state();
     // Completes a set-up, successful or not: bitboards, setup_ok, hidden_value, pawn_key.
@@ -87,6 +110,22 @@ struct Position {
     int legal_moves(Move* list) const;
     bool is_legal(Move m) const;     // for a pseudo-legal move
     bool gives_check(Move m) const;  // false for a face-down mover
+
+    // Plays a legal move; a face-down mover's move carries an identity left in its pool.
+    void do_move(Move m, UndoInfo& undo);
+    // Takes back the last move played, with the same move and record.
+    void undo_move(Move m, const UndoInfo& undo);
+    // The key do_move(m) would give.
+    std::uint64_t key_after(Move m) const;
+
+    // Plays one move of a game record (from + 128 * to) with the identity a face-down mover
+    // turned out to have and, when known, the identity of a captured face-down piece (0 when
+    // none). Refuses with a reason and leaves the position unchanged when the move does not fit.
+    bool apply_history_move(unsigned move, int moved_identity, int captured_identity,
+                            std::string* reason);
+
+    // Leaves of the legal move tree to `depth`, each reveal taking the first identity in the pool.
+    std::uint64_t perft(int depth);
 
     // Does `side` attack `sq`, with pieces of `attackers` blocking as `occupancy` says? The
     // piece on `removed` (or -1) does not attack; when `placed` is a type, `removed` holds an

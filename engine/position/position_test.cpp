@@ -74,11 +74,12 @@ TEST(Position, KeysFollowBoardSideAndPools) {
     EXPECT_EQ(pos.key, jq_testing::key_from_scratch(pos));
     EXPECT_EQ(pos.pawn_key, jq_testing::pawn_key_from_scratch(pos));
     EXPECT_NE(pos.key, board_position(START_BOARD, BLACK).key);
-    jq_testing::Pools moved = jq_testing::FULL_POOLS;
-    --moved[RED][0];
-    ++moved[RED][1];
-    EXPECT_NE(pos.key, board_position(START_BOARD, RED, moved).key);
-    EXPECT_EQ(pos.pawn_key, board_position(START_BOARD, RED, moved).pawn_key);
+    // One hidden identity moved from the rook to the knight count: same board, other key.
+    const char* board = "4k4/9/9/9/9/9/9/9/9/X3K4";
+    Position rook = board_position(board, RED, {{{1, 0, 0, 0, 0, 0}, {}}});
+    Position knight = board_position(board, RED, {{{0, 1, 0, 0, 0, 0}, {}}});
+    EXPECT_NE(rook.key, knight.key);
+    EXPECT_EQ(rook.pawn_key, knight.pawn_key);
 }
 
 TEST(Position, CopiesAreIndependent) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <stdexcept>
-#include <string_view>
+#include <string>
 
 #include "engine/position/position.h"
 #include "engine/position/reference_rules.h"
@@ -41,62 +41,65 @@ inline std::uint64_t pawn_key_from_scratch(const jq::Position& pos) {
     return key;
 }
 
-// A finished position from 90 board bytes; pieces enter their lists in the FEN's reading
-// order (rank 9 first, file a first).
-inline jq::Position board_position(const std::array<std::uint8_t, 90>& board, int side,
-                                   const Pools& pools = FULL_POOLS) {
-    jq::init_attack_tables();
-    jq::Position pos;
-    for (auto& index : pos.list_index) index = 255;
+// The FEN board field of 90 board bytes.
+inline std::string board_text(const std::uint8_t* board) {
+    std::string text;
     for (int rank = 9; rank >= 0; --rank) {
+        int empty = 0;
         for (int file = 0; file < 9; ++file) {
-            int sq = jq::square_of(file, rank), code = board[sq];
-            if (code == 0) continue;
-            int s = jq::piece_side(code);
-            pos.board[sq] = static_cast<std::uint8_t>(code);
-            pos.origin[sq] = static_cast<std::uint16_t>(sq + 1);
-            pos.list_index[sq] = pos.piece_count[s];
-            pos.piece_list[s][pos.piece_count[s]++] = static_cast<std::uint8_t>(sq);
-            if (jq::piece_type(code) == jq::KING) pos.king_square[s] = static_cast<std::int8_t>(sq);
-            if (jq::piece_type(code) == jq::FACE_DOWN) ++pos.facedown_count[s];
+            int code = board[jq::square_of(file, rank)];
+            if (code == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty) text += static_cast<char>('0' + empty);
+            empty = 0;
+            char letter = jq::PIECE_LETTERS[jq::piece_type(code)];
+            text += jq::piece_side(code) == jq::BLACK ? static_cast<char>(letter + 32) : letter;
         }
+        if (empty) text += static_cast<char>('0' + empty);
+        if (rank) text += '/';
     }
-    pos.side_to_move = side;
-    for (int s = 0; s < 2; ++s) {
+    return text;
+}
+
+inline std::string pool_text(const Pools& pools) {
+    std::string text;
+    for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < 6; ++i) {
-            pos.pool[s][i] = pools[s][i];
-            pos.pool_total[s] = static_cast<std::uint8_t>(pos.pool_total[s] + pools[s][i]);
+            if (pools[side][i] == 0) continue;
+            char letter = jq::PIECE_LETTERS[i + 2];
+            text += side == jq::BLACK ? static_cast<char>(letter + 32) : letter;
+            text += static_cast<char>('0' + pools[side][i]);
         }
     }
-    pos.rebuild_state();
-    pos.key = key_from_scratch(pos);
-    pos.key_history.push_back(pos.key);
-    pos.check_history.push_back(pos.attacked_by_opponent(side, pos.king_square[side]));
-    jq::PlyHistory first{};
-    first.run_known = 1;
-    pos.ply_history.push_back(first);
+    return text.empty() ? "-" : text;
+}
+
+// The FEN of a position, pools and counters included.
+inline std::string fen_of(const jq::Position& pos) {
+    Pools pools;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 6; ++i) pools[side][i] = pos.pool[side][i];
+    }
+    return board_text(pos.board) + (pos.side_to_move == jq::BLACK ? " b " : " w ") +
+           pool_text(pools) + " " + std::to_string(pos.plies_since_capture) + " " +
+           std::to_string(pos.game_ply / 2 + 1);
+}
+
+// A finished position from a FEN that must be accepted.
+inline jq::Position fen_position(const std::string& fen) {
+    jq::Position pos;
+    std::string reason;
+    if (!pos.set_fen(fen, &reason)) throw std::invalid_argument(fen + ": " + reason);
     pos.finish_setup();
     return pos;
 }
 
-// The same from board text in the FEN's rank order ("4k4/9/.../4K4").
-inline jq::Position board_position(std::string_view text, int side = jq::RED,
+// A finished position from a FEN board field, a side and pools.
+inline jq::Position board_position(const std::string& text, int side = jq::RED,
                                    const Pools& pools = FULL_POOLS) {
-    std::array<std::uint8_t, 90> board{};
-    int rank = 9, file = 0;
-    for (char c : text) {
-        if (c == '/') {
-            --rank;
-            file = 0;
-        } else if (c >= '1' && c <= '9') {
-            file += c - '0';
-        } else {
-            auto type = std::string_view(jq::PIECE_LETTERS).find(c >= 'a' ? c - 32 : c);
-            if (type == std::string_view::npos || type == 0) throw std::invalid_argument("letter");
-            board[jq::square_of(file++, rank)] = jq::make_piece(c >= 'a', static_cast<int>(type));
-        }
-    }
-    return board_position(board, side, pools);
+    return fen_position(text + (side == jq::BLACK ? " b " : " w ") + pool_text(pools) + " 0 1");
 }
 
 // A random board with both kings in their palaces, face-down pieces on start points and
@@ -129,7 +132,7 @@ inline jq::Position random_position(std::mt19937_64& rng) {
         b.sq = board;
         int side = static_cast<int>(rng() % 2);
         if (jq_reference::in_check(b, side ^ 1)) continue;
-        return board_position(board, side);
+        return board_position(board_text(board.data()), side);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/position/bitboard.h"
+#include "engine/position/board.h"
 
 namespace jq::inline JQ_TIER_NS {
 
@@ -51,6 +52,11 @@ extern std::uint8_t king_zone_flags[90][90];
 inline constexpr std::uint8_t KING_ZONE_LINE = 1;      // same file or rank, or the king square
 inline constexpr std::uint8_t KING_ZONE_DIAGONAL = 2;  // diagonal neighbour
 inline constexpr std::uint8_t KING_ZONE_NEAR = 4;      // at most two files and two ranks away
+
+// The type_bb entry of a piece code on a square: its start identity while face down.
+inline int entered_type(int code, int sq) {
+    return piece_type(code) == FACE_DOWN ? start_identity[piece_side(code)][sq] : piece_type(code);
+}
 
 // Plain flags, not atomics: the first set-up happens before any other thread exists.
 extern bool attack_tables_ready;
