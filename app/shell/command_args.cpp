@@ -151,16 +151,15 @@ Result<Args> extract_args(std::string_view command, const std::vector<ArgSpec>& 
     for (const ArgSpec& spec : specs) {
         const std::string name(command), key(spec.key);
         if (std::holds_alternative<Bytes>(body)) {
-            return invalid_args(command, key,
-                                "command " + name + " expected a value for key " + key +
-                                    " but the IPC call used a bytes payload");
+            return AppError::bad_request("command " + name + " expected a value for key " + key +
+                                         " but the IPC call used a bytes payload");
         }
         const Json& object = std::get<Json>(body);
         auto member = object.is_object() ? object.find(key) : object.end();
         bool absent = !object.is_object() || member == object.end();
         if (absent || (!spec.required && member->is_null())) {
             if (!spec.required) continue;
-            return invalid_args(command, key, "command " + name + " missing required key " + key);
+            return AppError::bad_request("command " + name + " missing required key " + key);
         }
         auto value = read_arg(*member, spec.type);
         if (value.index() == 1) return invalid_args(command, key, std::get<1>(value).reason);

@@ -68,8 +68,9 @@ class Args {
 // The body of a call: a JSON value, normally an object, or a raw byte payload.
 using CallBody = std::variant<Json, Bytes>;
 
-// Takes the declared arguments out of `body` in order; the first that fails gives the text
-// "invalid args `key` for command `name`: " and the reason.
+// Takes the declared arguments out of `body` in order; the first that fails ends the extraction.
+// A missing key or a bytes payload is named plainly; a value of the wrong type gives
+// "invalid args `key` for command `name`: " and the JSON reader's reason.
 Result<Args> extract_args(std::string_view command, const std::vector<ArgSpec>& specs,
                           const CallBody& body);
 

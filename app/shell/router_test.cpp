@@ -156,15 +156,15 @@ TEST_F(RouterTest, ExtractsArgumentsWithTheTextsOfEveryMismatch) {
          R"("invalid args `jieqi` for command `effect_restore_window`: invalid type: integer `1`, expected a boolean")"},
         {"file_exists", R"({"path":"/a","extra":[1,{"x":2}]})", true, R"({"path":"/a"})"},
         {"file_exists", R"({"Path":"/a"})", false,
-         R"("invalid args `path` for command `file_exists`: command file_exists missing required key path")"},
+         R"("command file_exists missing required key path")"},
         {"file_exists", "[1]", false,
-         R"("invalid args `path` for command `file_exists`: command file_exists missing required key path")"},
+         R"("command file_exists missing required key path")"},
         {"file_exists", R"({"path":{}})", false,
          R"("invalid args `path` for command `file_exists`: invalid type: map, expected a string")"},
         {"file_copy_file", R"({"src":"a","dest":[]})", false,
          R"("invalid args `dest` for command `file_copy_file`: invalid type: sequence, expected a string")"},
         {"file_copy_file", R"({"dest":1})", false,
-         R"("invalid args `src` for command `file_copy_file`: command file_copy_file missing required key src")"},
+         R"("command file_copy_file missing required key src")"},
         {"book_clear_cache", R"("anything")", true, "{}"},
         {"dialog_show_save_dialog", R"({"options":null})", true, "{}"},
         {"dialog_show_save_dialog", R"({"options":[1]})", true, R"({"options":[1]})"},
@@ -193,7 +193,7 @@ TEST_F(RouterTest, ABytesPayloadCarriesNoArgument) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(
         refused->json,
-        R"("invalid args `path` for command `file_exists`: command file_exists expected a value for key path but the IPC call used a bytes payload")");
+        R"("command file_exists expected a value for key path but the IPC call used a bytes payload")");
     auto accepted = call(router, "book_clear_cache", Bytes{1, 2, 3});
     ASSERT_TRUE(accepted);
     EXPECT_TRUE(accepted->ok);

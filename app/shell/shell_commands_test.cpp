@@ -78,7 +78,7 @@ TEST_F(ShellCommandsTest, SettingsReplaceTopLevelKeysWhole) {
             {"setting_get", "{}", true, R"({"a":{"y":2},"b":1,"n":null})",
              R"({"a":{"y":2},"b":1,"n":null})"},
             {"setting_update", "{}", false,
-             R"("invalid args `data` for command `setting_update`: command setting_update missing required key data")",
+             R"("command setting_update missing required key data")",
              R"({"a":{"y":2},"b":1,"n":null})"},
         });
 }
