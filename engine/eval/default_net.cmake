@@ -13,11 +13,12 @@ add_custom_command(OUTPUT ${JQ_DEFAULT_NET}
   COMMENT "Writing the default net ${JQ_DEFAULT_NET_NAME}")
 add_custom_target(jq_default_net ALL DEPENDS ${JQ_DEFAULT_NET})
 
-# Test fixtures: seeded random nets (version 1; version 3 with every optional section) and their
-# two compressed forms.
+# Test fixtures: seeded random nets (version 1; version 3 with every optional section; a narrow one
+# for the mutation tests) and their two compressed forms.
 set(JQ_TEST_NET_DIR ${CMAKE_CURRENT_BINARY_DIR}/eval_testdata)
 set(JQ_TEST_NETS)
-foreach(spec "random_v1|--seed 11" "random_v3|--seed 12 --version 3 --scheme 1 --l1 32 --l2 64 --sq2 --tail 37")
+foreach(spec "random_v1|--seed 11" "random_v3|--seed 12 --version 3 --scheme 1 --l1 32 --l2 64 --sq2 --tail 37"
+             "random_w32|--seed 13 --width 32")
   string(REPLACE "|" ";" spec "${spec}")
   list(GET spec 0 name)
   list(GET spec 1 options)
@@ -38,7 +39,7 @@ foreach(spec "random_v1|--seed 11" "random_v3|--seed 12 --version 3 --scheme 1 -
 endforeach()
 add_custom_target(jq_test_nets DEPENDS ${JQ_TEST_NETS})
 
-foreach(tests eval_tests uci_tests)
+foreach(tests eval_tests uci_tests engine_bench)
   if(TARGET ${tests})
     add_dependencies(${tests} jq_test_nets jq_default_net)
     target_compile_definitions(${tests} PRIVATE JQ_TEST_NET_DIR="${JQ_TEST_NET_DIR}/"
