@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace tv::testing {
+namespace tv::testdata {
 
 namespace detail {
 
@@ -84,4 +84,4 @@ inline bool start_private_display() {
     return started;
 }
 
-}  // namespace tv::testing
+}  // namespace tv::testdata
