@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "engine/position/position.h"
@@ -171,6 +172,53 @@ TEST(Fen, LateRefusalThenFinishSetupIsSafe) {
         pos.finish_setup();
         EXPECT_EQ(pos.setup_ok, 0) << bad;
     }
+}
+
+// Mutated and random texts: set_fen never misbehaves, and what it accepts is a sound position.
+TEST(Fen, MutatedTextsAreRefusedOrSound) {
+    std::mt19937_64 rng(3);
+    const std::string alphabet = "kKrRnNbBaAcCpPxXeE0123456789/ -wb\t";
+    const std::string seeds[] = {START_FEN, "4k4/9/9/x8/9/9/9/9/9/R2K5 w p1r1 0 1",
+                                 "3k5/4a4/9/9/2n6/9/9/4C4/4A4/4K3R w - 0 60"};
+    int accepted = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string text = seeds[trial % 3];
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = rng() % text.size();
+            const char c = alphabet[rng() % alphabet.size()];
+            switch (rng() % 3) {
+                case 0:
+                    text[at] = c;
+                    break;
+                case 1:
+                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+                    break;
+                default:
+                    text.erase(at, 1);
+                    break;
+            }
+        }
+        Position pos;
+        std::string reason;
+        if (!pos.set_fen(text, &reason)) {
+            EXPECT_FALSE(reason.empty());
+            pos.finish_setup();
+            continue;
+        }
+        ++accepted;
+        pos.finish_setup();
+        ASSERT_EQ(pos.key, jq_testing::key_from_scratch(pos)) << text;
+        ASSERT_GE(pos.pool_total[RED], pos.facedown_count[RED]) << text;
+        ASSERT_GE(pos.pool_total[BLACK], pos.facedown_count[BLACK]) << text;
+        Move list[MAX_MOVES];
+        const int n = pos.legal_moves(list);
+        ASSERT_LE(n, MAX_MOVES);
+        if (pos.setup_ok && n > 0) {
+            ASSERT_GT(pos.perft(2), 0u) << text;
+        }
+    }
+    EXPECT_GT(accepted, 200);
 }
 
 }  // namespace

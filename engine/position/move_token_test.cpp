@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "engine/position/perft.h"
 #include "engine/position/position_testing.h"
 
 namespace {
@@ -139,6 +141,48 @@ TEST(MoveToken, CapturedFaceDownPieces) {
     EXPECT_EQ(both.pool_total[RED], 0);
     EXPECT_EQ(both.pool_total[BLACK], 0);
     EXPECT_EQ(both.key, jq_testing::key_from_scratch(both));
+}
+
+// Tokens along random games: a legal move's coordinates with random suffixes, or random
+// characters. Each is either played or refused without a trace.
+TEST(MoveToken, RandomTokensArePlayedOrRefusedCleanly) {
+    std::mt19937_64 rng(8);
+    const std::string letters = "RNBACPrnbacpKXx";
+    const std::string anything = "abcdefghij0123456789" + letters;
+    Position pos = fen_position(START_FEN);
+    int played = 0;
+    for (int trial = 0; trial < 20000 && played < 300; ++trial) {
+        Move list[MAX_MOVES];
+        const int n = pos.legal_moves(list);
+        if (n == 0) {
+            pos = fen_position(START_FEN);
+            continue;
+        }
+        std::string token;
+        if (rng() % 4) {
+            token = move_to_uci(list[rng() % n]);
+            for (int i = static_cast<int>(rng() % 3); i > 0; --i) {
+                token += letters[rng() % letters.size()];
+            }
+        } else {
+            for (int i = static_cast<int>(3 + rng() % 5); i > 0; --i) {
+                token += anything[rng() % anything.size()];
+            }
+        }
+        const std::string before = jq_testing::fen_of(pos);
+        const std::size_t plies = pos.key_history.size();
+        std::string reason;
+        if (apply_move_token(pos, token, &reason)) {
+            ++played;
+            ASSERT_EQ(pos.key_history.size(), plies + 1);
+            ASSERT_EQ(pos.key, jq_testing::key_from_scratch(pos)) << token;
+        } else {
+            ASSERT_FALSE(reason.empty());
+            ASSERT_EQ(jq_testing::fen_of(pos), before) << token;
+            ASSERT_EQ(pos.key_history.size(), plies);
+        }
+    }
+    EXPECT_EQ(played, 300);
 }
 
 }  // namespace
