@@ -3,66 +3,16 @@
 
 #include "app/desktop/float_frame.h"
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include <X11/extensions/XTest.h>
-#include <gdk/gdkx.h>
-
+#include "app/desktop/testdata/gtk_pump.h"
 #include "app/desktop/testdata/private_display.h"
 
 namespace tv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void pump_for(std::chrono::milliseconds time) {
-    auto end = Clock::now() + time;
-    while (Clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-bool pump_until(const std::function<bool()>& done) {
-    auto end = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < end) {
-        if (done()) return true;
-        pump_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-struct Geometry {
-    int x, y, width, height;
-    bool operator==(const Geometry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Geometry& g) {
-    return out << g.x << "," << g.y << " " << g.width << "x" << g.height;
-}
-
-// A press at (x, y) on the screen, a drag in steps by (dx, dy) and a release, through XTest.
-void drag(int x, int y, int dx, int dy) {
-    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    XTestFakeMotionEvent(display, -1, x, y, 0);
-    XFlush(display);
-    pump_for(std::chrono::milliseconds(50));
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XFlush(display);
-    pump_for(std::chrono::milliseconds(50));
-    constexpr int kSteps = 10;
-    for (int i = 1; i <= kSteps; ++i) {
-        XTestFakeMotionEvent(display, -1, x + dx * i / kSteps, y + dy * i / kSteps, 0);
-        XFlush(display);
-        pump_for(std::chrono::milliseconds(15));
-    }
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XFlush(display);
-    pump_for(std::chrono::milliseconds(120));
-}
+using testdata::Geometry;
+using testdata::pump_for;
+using testdata::pump_until;
+using testdata::xtest_drag;
 
 class FloatFrameTest : public ::testing::Test {
   protected:
@@ -105,12 +55,7 @@ class FloatFrameTest : public ::testing::Test {
         pump_for(std::chrono::milliseconds(50));
     }
 
-    Geometry geometry() const {
-        Geometry g{};
-        gtk_window_get_position(window_, &g.x, &g.y);
-        gtk_window_get_size(window_, &g.width, &g.height);
-        return g;
-    }
+    Geometry geometry() const { return testdata::geometry_of(window_); }
 
     static inline bool ready_ = false;
     FloatFrameState state_;
@@ -122,37 +67,37 @@ class FloatFrameTest : public ::testing::Test {
 TEST_F(FloatFrameTest, DraggingTheBottomEdgeKeepsTheBoardsShape) {
     set_mode(true, true, 102);
     // The client height becomes 642: width (642 - 102) / 1.1 = 490, height 490 × 1.1 + 102.
-    drag(100 + 200, 100 + 540, 0, 100);
+    xtest_drag(100 + 200, 100 + 540, 0, 100);
     EXPECT_EQ(geometry(), (Geometry{100, 100, 490, 641}));
     EXPECT_EQ(content_presses_, 0);
 }
 
 TEST_F(FloatFrameTest, DraggingTheRightEdgeMakesTheHeightFollow) {
     set_mode(true, true, 102);
-    drag(100 + 398, 100 + 300, -100, 0);
+    xtest_drag(100 + 398, 100 + 300, -100, 0);
     EXPECT_EQ(geometry(), (Geometry{100, 100, 300, 432}));
 }
 
 TEST_F(FloatFrameTest, DraggingTheTopEdgeKeepsTheBottom) {
     set_mode(true, true, 102);
-    drag(100 + 200, 100 + 1, 0, 100);  // client height 442: width 309, height 441
+    xtest_drag(100 + 200, 100 + 1, 0, 100);  // client height 442: width 309, height 441
     EXPECT_EQ(geometry(), (Geometry{100, 201, 309, 441}));
 }
 
 TEST_F(FloatFrameTest, WithTheBoardHiddenTheWindowResizesFreely) {
     set_mode(true, false, 0);
-    drag(100 + 200, 100 + 540, 0, -100);
+    xtest_drag(100 + 200, 100 + 540, 0, -100);
     EXPECT_EQ(geometry(), (Geometry{100, 100, 400, 442}));
 }
 
 TEST_F(FloatFrameTest, OutsideFloatModeTopAndBottomBordersReachTheContent) {
     set_mode(false, true, 0);
-    drag(100 + 200, 100 + 540, 0, 100);
-    drag(100 + 200, 100 + 1, 0, -50);
+    xtest_drag(100 + 200, 100 + 540, 0, 100);
+    xtest_drag(100 + 200, 100 + 1, 0, -50);
     EXPECT_EQ(geometry(), (Geometry{100, 100, 400, 542}));
     EXPECT_EQ(content_presses_, 2);
 
-    drag(100 + 1, 100 + 300, -50, 0);  // the left border still resizes
+    xtest_drag(100 + 1, 100 + 300, -50, 0);  // the left border still resizes
     EXPECT_EQ(geometry(), (Geometry{50, 100, 450, 542}));
     EXPECT_EQ(content_presses_, 2);
 }
@@ -164,7 +109,7 @@ TEST_F(FloatFrameTest, SizeLimitsKeepTheOppositeEdgeInPlace) {
     limits.min_height = 100;
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
     pump_for(std::chrono::milliseconds(100));
-    drag(100 + 1, 100 + 300, 100, 0);  // asks for 300 wide; the limit gives 380
+    xtest_drag(100 + 1, 100 + 300, 100, 0);  // asks for 300 wide; the limit gives 380
     EXPECT_EQ(geometry(), (Geometry{120, 100, 380, 542}));
 }
 
@@ -173,7 +118,7 @@ TEST_F(FloatFrameTest, AWindowThatIsNotResizableHasNoBorders) {
     gtk_window_set_resizable(window_, FALSE);
     pump_for(std::chrono::milliseconds(100));
     Geometry before = geometry();
-    drag(100 + 200, 100 + 540, 0, 50);
+    xtest_drag(100 + 200, 100 + 540, 0, 50);
     EXPECT_EQ(geometry(), before);
     EXPECT_EQ(content_presses_, 1);
 }

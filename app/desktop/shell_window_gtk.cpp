@@ -35,8 +35,9 @@ int logical(double physical, int scale) {
 }
 
 // The outer rectangle in logical pixels: the frame once the window is on screen, else the
-// place and size GTK will give it.
-GdkRectangle outer_rect(GtkWindow* window) {
+// place and size GTK will give it. A window being destroyed has none.
+Result<GdkRectangle> outer_rect(GtkWindow* window) {
+    if (gtk_widget_in_destruction(GTK_WIDGET(window))) return AppError::io("主窗口已关闭");
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
     GdkRectangle rect{};
     if (gdk && gtk_widget_get_mapped(GTK_WIDGET(window))) {
@@ -114,13 +115,17 @@ Result<PhysicalSize> GtkShellWindow::inner_size() {
 
 Result<PhysicalPoint> GtkShellWindow::outer_position() {
     return on_main_thread<PhysicalPoint>([](GtkWindow* w, WebKitWebView*) -> Result<PhysicalPoint> {
-        return physical_rect(outer_rect(w), scale_of(w)).origin;
+        auto rect = outer_rect(w);
+        if (!rect) return std::move(rect).error();
+        return physical_rect(*rect, scale_of(w)).origin;
     });
 }
 
 Result<PhysicalSize> GtkShellWindow::outer_size() {
     return on_main_thread<PhysicalSize>([](GtkWindow* w, WebKitWebView*) -> Result<PhysicalSize> {
-        return physical_rect(outer_rect(w), scale_of(w)).size;
+        auto rect = outer_rect(w);
+        if (!rect) return std::move(rect).error();
+        return physical_rect(*rect, scale_of(w)).size;
     });
 }
 
@@ -200,9 +205,10 @@ Result<void> GtkShellWindow::center() {
         if (!monitor) return AppError::io("没有可用的显示器");
         GdkRectangle area;
         gdk_monitor_get_geometry(monitor, &area);
-        GdkRectangle outer = outer_rect(w);
-        gtk_window_move(w, area.x + (area.width - outer.width) / 2,
-                        area.y + (area.height - outer.height) / 2);
+        auto outer = outer_rect(w);
+        if (!outer) return std::move(outer).error();
+        gtk_window_move(w, area.x + (area.width - outer->width) / 2,
+                        area.y + (area.height - outer->height) / 2);
         return {};
     });
 }
