@@ -48,8 +48,9 @@ struct Avx512 {
     }
     // Packing works within 128-bit quarters; the permute restores input order.
     static Reg pack_u8(Reg low, Reg high) {
-        return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
-                                        _mm512_packus_epi16(low, high));
+        // The zero-masking form: gcc 12 warns about the undefined source of the plain one.
+        return _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
+                                              _mm512_packus_epi16(low, high));
     }
     static unsigned nonzero32(Reg v) {
         return _mm512_test_epi32_mask(v, v);

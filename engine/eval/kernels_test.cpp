@@ -10,6 +10,12 @@
 #include "engine/eval/kernels.h"
 #include "engine/eval/kernels_reference.h"
 #include "engine/eval/kernels_sse.h"
+#if defined(__AVX2__)
+#include "engine/eval/kernels_avx2.h"
+#endif
+#if defined(__AVX512BW__)
+#include "engine/eval/kernels_avx512.h"
+#endif
 
 namespace jq {
 namespace {
