@@ -5,11 +5,14 @@
 #include <functional>
 #include <future>
 
+#include "app/desktop/window_service.h"
 #include "app/shell/float_mode.h"
 
 namespace tv {
 
 namespace {
+
+using nlohmann::json;
 
 // How long a command waits for the main loop before it gives up on the window.
 constexpr auto kAnswerTime = std::chrono::seconds(5);
@@ -177,10 +180,14 @@ Result<void> GtkShellWindow::set_logical_size(LogicalSize size) {
     }));
 }
 
+// Through the window service, which keeps the pages' limits: a new minimum replaces the old one.
 Result<void> GtkShellWindow::set_min_logical_size(LogicalSize size) {
-    return on_main_thread<void>(request([size](GtkWindow* w, WebKitWebView*) {
-        gtk_widget_set_size_request(GTK_WIDGET(w), logical(size.width, 1), logical(size.height, 1));
-    }));
+    return on_main_thread<void>([size](GtkWindow* w, WebKitWebView*) -> Result<void> {
+        json value = {{"width", size.width}, {"height", size.height}};
+        auto set = call_window_service(w, "set_min_size", {{"value", value}});
+        if (!set) return AppError::io(set.error().text());
+        return {};
+    });
 }
 
 Result<void> GtkShellWindow::set_outer_position(PhysicalPoint position) {
