@@ -30,6 +30,13 @@ class FakeApp : public AppHandle {
     FakeShellWindow& window_;
 };
 
+// A call and the window requests it must make, in order.
+struct CommandCase {
+    const char* command;
+    Json args;
+    Calls calls;
+};
+
 class WindowCommandsTest : public ::testing::Test {
   protected:
     WindowCommandsTest() : runtime_(2), router_(runtime_), app_(*window_) {
@@ -55,12 +62,7 @@ class WindowCommandsTest : public ::testing::Test {
 };
 
 TEST_F(WindowCommandsTest, LayoutsSizeTheWindowThenSetResizingAndCentreIt) {
-    struct Case {
-        const char* command;
-        Json args;
-        Calls calls;
-    };
-    const Case cases[] = {
+    const CommandCase cases[] = {
         {"effect_restore_window",
          Json::object(),
          {"set_logical_size 916 668", "set_resizable true", "center"}},
@@ -77,7 +79,7 @@ TEST_F(WindowCommandsTest, LayoutsSizeTheWindowThenSetResizingAndCentreIt) {
          Json::object(),
          {"set_logical_size 480 640", "set_resizable false", "center"}},
     };
-    for (const Case& c : cases) {
+    for (const CommandCase& c : cases) {
         window_->calls.clear();
         Reply reply = call(c.command, c.args);
         EXPECT_TRUE(reply.ok) << c.command << " " << c.args;
@@ -102,12 +104,7 @@ TEST_F(WindowCommandsTest, AFailingStepEndsTheLayoutWithTheShellsText) {
 }
 
 TEST_F(WindowCommandsTest, WindowRequestsPassTheirValuesOn) {
-    struct Case {
-        const char* command;
-        Json args;
-        Calls calls;
-    };
-    const Case cases[] = {
+    const CommandCase cases[] = {
         {"effect_set_zoom_factor", {{"factor", 2}}, {"set_zoom_factor 2"}},
         {"effect_set_zoom_factor", {{"factor", 0.5}}, {"set_zoom_factor 0.5"}},
         {"os_set_window_size",
@@ -115,7 +112,7 @@ TEST_F(WindowCommandsTest, WindowRequestsPassTheirValuesOn) {
          {"set_logical_size 100000 1.5"}},
         {"os_set_always_on_top", {{"flag", true}}, {"set_always_on_top true"}},
     };
-    for (const Case& c : cases) {
+    for (const CommandCase& c : cases) {
         window_->calls.clear();
         Reply reply = call(c.command, c.args);
         EXPECT_TRUE(reply.ok && reply.json == "null") << c.command << ": " << reply.json;
