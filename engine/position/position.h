@@ -43,7 +43,7 @@ struct UndoInfo {
     std::uint8_t revealed;  // identity index of a revealed mover, 255 when no reveal
     std::int32_t prev_plies_since_capture;
     std::int32_t prev_game_ply;
-    std::int32_t prev_irreversible_index;
+    std::int32_t prev_irreversible_index;  // 32 bits: game records may run past 32767 plies
     std::uint64_t prev_pawn_key;
     std::uint16_t moved_origin;
     std::uint16_t captured_origin;
