@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "engine/eval/md5.h"
 #include "engine/eval/net_active.h"
@@ -257,6 +260,35 @@ TEST_F(NetLoadTest, DecoderFailureKeepsItsMessageAndThePreviousNet) {
     EXPECT_TRUE(qnn_net.net_loaded);
     EXPECT_STREQ(qnn_net.pending_info.storage, "JQQNNZ01");
     EXPECT_STREQ(qnn_net.active_info.storage, "raw");
+}
+
+// Caps the address space of this (child) process at its present size plus `headroom` bytes.
+void limit_memory(std::size_t headroom) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + headroom;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(NetLoadDeathTest, AFailedAllocationIsAReason) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
+#endif
+    // A valid container that claims a decoded size of 1 GiB: the image cannot be allocated.
+    Bytes z = testing_nets::read_bytes(JQ_TEST_NET_DIR "random_v1.Z.nnue");
+    put_u32(z, 8, 1u << 30);
+    std::string path = write_temp("huge.nnue", z);
+    EXPECT_EXIT(
+        {
+            limit_memory(256 << 20);
+            std::string error;
+            bool loaded = load_net(path, &error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(loaded ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "^QNN: out of memory\n$");
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 // Test helpers: raw net images of a chosen shape, and files holding given bytes.
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,8 @@ inline std::vector<std::uint8_t> zero_image(const Shape& s) {
 }
 
 inline std::string temp_path(const std::string& name) {
-    return ::testing::TempDir() + "jq" + std::to_string(getpid()) + "_" + name;
+    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name))
+        .string();
 }
 
 inline std::string write_temp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
