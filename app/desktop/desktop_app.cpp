@@ -10,6 +10,7 @@
 #include "app/desktop/main_thread.h"
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
+#include "app/system/window_commands.h"
 #include "app/updates/web_commands.h"
 
 namespace tv {
@@ -44,13 +45,21 @@ DesktopApp::DesktopApp(LaunchOptions launch, BuiltinConfig config, int instance_
 }
 
 DesktopApp::~DesktopApp() {
-    if (instance_watch_) g_source_remove(instance_watch_);
-    if (instance_fd_ >= 0) ::close(instance_fd_);
+    release_instance();
+}
+
+void DesktopApp::release_instance() {
+    if (instance_watch_) g_source_remove(std::exchange(instance_watch_, 0));
+    if (instance_fd_ >= 0) {
+        ::close(std::exchange(instance_fd_, -1));
+        ::unlink(single_instance_socket_path(config_.identifier).c_str());
+    }
 }
 
 void DesktopApp::register_commands() {
     register_shell_commands(router_);
     register_web_bundle_commands(router_, bundles_);
+    register_window_commands(router_);
     router_.set_app(this);
 }
 
@@ -129,11 +138,7 @@ void DesktopApp::quit(int code) {
 
 void DesktopApp::restart() {
     // The new process must find the single-instance socket free, or it would hand itself over.
-    if (instance_watch_) g_source_remove(std::exchange(instance_watch_, 0));
-    if (instance_fd_ >= 0) {
-        ::close(std::exchange(instance_fd_, -1));
-        ::unlink(single_instance_socket_path(config_.identifier).c_str());
-    }
+    release_instance();
     std::vector<char*> argv;
     std::string exe = "/proc/self/exe";
     argv.push_back(exe.data());

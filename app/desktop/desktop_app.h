@@ -52,6 +52,8 @@ class DesktopApp : public AppHandle {
   private:
     void register_commands();
     void listen_for_instances();
+    // Stops listening and removes the socket, so a later launch becomes the first instance.
+    void release_instance();
     void show_main_window();
     void spawn_startup_handover();
     void quit(int code);

@@ -166,6 +166,8 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
         [](gpointer p, GClosure*) { delete static_cast<std::function<void()>*>(p); },
         GConnectFlags(0));
 
+    // A page or an automation session that closes the view closes the window with it.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
     webkit_web_view_load_uri(view, spec.page.c_str());

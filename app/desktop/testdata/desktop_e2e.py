@@ -75,6 +75,13 @@ def wait_for_driver(port):
     raise RuntimeError("WebKitWebDriver did not start")
 
 
+def wait_for_exit(instance_socket):
+    """The program removes its single-instance socket when it ends."""
+    deadline = time.time() + STEP_TIMEOUT
+    while os.path.exists(instance_socket) and time.time() < deadline:
+        time.sleep(0.1)
+
+
 def press_ctrl_f5():
     """Ctrl+F5 as the keyboard would send it, through XTest."""
     x11 = ctypes.CDLL("libX11.so.6")
@@ -103,10 +110,10 @@ Promise.all(arguments[0].map((name) => window.tvShell.listen(name, (e) => {
 """
 
 WAIT_FOR_EVENT = """
-const name = arguments[0];
+const [name, count] = [arguments[0], arguments[1]];
 const poll = () => {
   const got = (window.received || {})[name];
-  if (got && got.length) done(got); else setTimeout(poll, 50);
+  if (got && got.length >= count) done(got); else setTimeout(poll, 50);
 };
 poll();
 """
@@ -129,7 +136,7 @@ def check(name, condition, detail):
 
 def main():
     program, driver_binary = os.path.abspath(sys.argv[1]), sys.argv[2]
-    with tempfile.TemporaryDirectory() as home:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
         env = dict(os.environ)
         for var in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
             env[var] = os.path.join(home, var.lower())
@@ -142,19 +149,28 @@ def main():
         results = []
         try:
             wait_for_driver(port)
-            web.start(program, ["--automation"])
+            web.start(program, ["--automation", "Opening.PGN", "readme.txt"])
             href = web.run(WAIT_FOR_BRIDGE)
             results.append(check("page served from tvweb", href.startswith("tvweb://localhost/"), href))
             web.run(RECORD_EVENTS, ["file-opened", "bridge-toggle", "echo"])
+
+            got = web.run(WAIT_FOR_EVENT, "file-opened", 1)
+            results.append(check("the start-up record reaches the page as file-opened",
+                                 got == [["Opening.PGN"]], got))
 
             got = web.run(OUTCOME, "setting_get", {})
             results.append(check("a command answers", got["ok"] and isinstance(got["value"], dict), got))
             got = web.run(OUTCOME, "no_such_command", {})
             results.append(check("an unknown command is refused",
                                  got == {"ok": False, "error": "Command no_such_command not found"}, got))
-            got = web.run(OUTCOME, "setting_update", {"settings": 5})
-            results.append(check("bad arguments are refused",
-                                 not got["ok"] and got["error"].startswith("invalid args `"), got))
+            got = web.run(OUTCOME, "manual_get", {"id": 5})
+            results.append(check("arguments of the wrong type are refused",
+                                 not got["ok"] and got["error"].startswith(
+                                     "invalid args `id` for command `manual_get`: invalid type"), got))
+            got = web.run(OUTCOME, "manual_get", {})
+            results.append(check("missing arguments are refused",
+                                 got == {"ok": False,
+                                         "error": "command manual_get missing required key id"}, got))
             got = web.run(OUTCOME, "plugin:dialog|message", {})
             results.append(check("a service outside the table is refused",
                                  got == {"ok": False, "error": "plugin:dialog|message not allowed"}, got))
@@ -162,7 +178,7 @@ def main():
             results.append(check("an admitted service answers", got == {"ok": True, "value": "linux"}, got))
 
             web.run(OUTCOME, "plugin:event|emit", {"event": "echo", "payload": {"n": 1}})
-            got = web.run(WAIT_FOR_EVENT, "echo")
+            got = web.run(WAIT_FOR_EVENT, "echo", 1)
             results.append(check("an event reaches the page", got == [{"n": 1}], got))
 
             record_dir = os.path.join(home, "records")
@@ -171,12 +187,12 @@ def main():
                                     timeout=STEP_TIMEOUT, capture_output=True)
             results.append(check("a second launch hands over and ends", second.returncode == 0,
                                  second.stderr.decode(errors="replace")))
-            got = web.run(WAIT_FOR_EVENT, "file-opened")
+            got = web.run(WAIT_FOR_EVENT, "file-opened", 2)
             results.append(check("the second launch's record reaches the page as file-opened",
-                                 got == [[os.path.join(record_dir, "game.pgn")]], got))
+                                 got[1:] == [[os.path.join(record_dir, "game.pgn")]], got))
 
             press_ctrl_f5()
-            got = web.run(WAIT_FOR_EVENT, "bridge-toggle")
+            got = web.run(WAIT_FOR_EVENT, "bridge-toggle", 1)
             results.append(check("Ctrl+F5 emits bridge-toggle", got == [None], got))
 
             web.navigate("tvweb://elsewhere/")
@@ -189,6 +205,7 @@ def main():
                                  not got["ok"], got))
         finally:
             web.stop()
+            wait_for_exit(os.path.join(env["XDG_RUNTIME_DIR"], "com.tolvane.jieqi.desktop.sock"))
             driver.terminate()
             try:
                 driver.wait(timeout=5)
