@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <random>
 
@@ -112,6 +113,23 @@ TEST(Accumulator, ANewNetEmptiesTheRefreshCache) {
         accumulator_refresh(pos, acc);
         expect_same(acc, oracle::accumulator(*im, pos), 128, "after a load");
     }
+}
+
+TEST(Accumulator, NarrowingsToSixteenBitsSaturate) {
+    const Image im = oracle::random_image(Shape{.version = 1, .width = 128}, 4);
+    ASSERT_TRUE(im.load("narrow.nnue"));
+    // Fifteen face-up rooks a side and full pools: 38220 of material.
+    Position pos = jq_testing::board_position("rrrrkrrrr/rrrrrrr2/9/9/9/9/9/9/RRRRRRR2/RRRRKRRRR");
+    pos.plies_since_capture = INT32_MAX;
+    Accumulator acc, after_null;
+    accumulator_refresh(pos, acc);
+    EXPECT_EQ(acc.material, 32767);
+    EXPECT_EQ(acc.plies_since_capture, 32767);
+    accumulator_update(acc, after_null, FeatureDelta{});
+    EXPECT_EQ(after_null.plies_since_capture, 32767);
+    FeatureDelta delta;
+    feature_delta(pos, make_move(9 + 6, 18 + 6), delta);  // g1-g2, no capture
+    EXPECT_EQ(delta.plies_since_capture, 32767);
 }
 
 // Plies 0..5 of one game with their positions and the deltas of the moves between them.
