@@ -7,7 +7,9 @@
 #include "app/desktop/deep_link.h"
 #include "app/desktop/desktop_app.h"
 #include "app/desktop/file_handover.h"
+#include "app/desktop/float_frame.h"
 #include "app/desktop/main_thread.h"
+#include "app/desktop/shell_window_gtk.h"
 #include "app/shell/crash_log.h"
 #include "app/shell/exe_dir.h"
 #include "app/shell/float_mode.h"
@@ -76,7 +78,9 @@ Result<void> DesktopApp::setup_app() {
 
 // The place of the main window's saved geometry: restored here before it is first shown.
 void DesktopApp::show_main_window() {
-    gtk_widget_show(GTK_WIDGET(main_.window));
+    install_float_frame(main_.window, float_frame_state());
+    WindowPreset preset = main_window_config(config_.windows, true);
+    restore_main_window(main_.window, main_.view, dirs_.data, {preset.width, preset.height});
 }
 
 void DesktopApp::spawn_startup_handover() {

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the main window's saved state, on the real program through WebDriver.
+
+Run on an X display with a window manager (with_xvfb.sh). Arguments: the program, WebKitWebDriver.
+A move and a float-mode resize (a drag on the float window's bottom edge, through XTest) are saved
+in "window-pos.json" and restored at the next start; float mode round-trips through the file.
+"""
+import ctypes
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_e2e import OUTCOME, WAIT_FOR_BRIDGE, WebDriver, check, free_port, wait_for_driver  # noqa: E402
+
+APP_ID = "com.tolvane.jieqi.desktop"
+QUIET = 0.9  # the save debounce and a margin
+
+
+def xtest_drag(x, y, dx, dy):
+    """A press at (x, y), a drag by (dx, dy) in steps and a release, as the mouse would do it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xtst = ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                          ctypes.c_ulong]
+    display = x11.XOpenDisplay(None)
+
+    def send(action):
+        action()
+        x11.XFlush(display)
+        time.sleep(0.03)
+
+    send(lambda: xtst.XTestFakeMotionEvent(display, -1, x, y, 0))
+    send(lambda: xtst.XTestFakeButtonEvent(display, 1, 1, 0))
+    for i in range(1, 11):
+        send(lambda: xtst.XTestFakeMotionEvent(display, -1, x + dx * i // 10, y + dy * i // 10, 0))
+    send(lambda: xtst.XTestFakeButtonEvent(display, 1, 0, 0))
+    x11.XCloseDisplay(display)
+
+
+class Program:
+    """One run of the program in a WebDriver session."""
+
+    def __init__(self, program, port):
+        self.web = WebDriver(port)
+        self.web.start(program, ["--automation"])
+        self.web.run(WAIT_FOR_BRIDGE)
+
+    def call(self, name, args=None):
+        got = self.web.run(OUTCOME, name, args or {})
+        if not got["ok"]:
+            raise RuntimeError(f"{name}: {got['error']}")
+        return got["value"]
+
+    def rect(self):
+        return self.web.request("GET", f"/session/{self.web.session}/window/rect")
+
+    def wait_for(self, want, what):
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            got = what()
+            if got == want:
+                return got
+            time.sleep(0.05)
+        return what()
+
+    def end(self):
+        self.web.stop()
+        time.sleep(0.5)
+
+
+def main():
+    program, driver_binary = os.path.abspath(sys.argv[1]), sys.argv[2]
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
+        env = dict(os.environ)
+        for var in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+            env[var] = os.path.join(home, var.lower())
+            os.makedirs(env[var], mode=0o700)
+        env["HOME"] = home
+        state_file = os.path.join(env["XDG_DATA_HOME"], APP_ID, "window-pos.json")
+
+        def saved():
+            with open(state_file) as f:
+                return json.load(f)
+
+        port = free_port()
+        driver = subprocess.Popen([driver_binary, f"--port={port}"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        results = []
+        try:
+            wait_for_driver(port)
+            first = Program(program, port)
+            got = first.call("os_get_window_state")
+            results.append(check("a first start is in the normal layout", got == {
+                "floatMode": False, "floatBoardVisible": True, "prevWidth": None,
+                "prevHeight": None}, got))
+            got = first.call("os_get_window_size")
+            results.append(check("at the Jieqi preset size", got == {"width": 916, "height": 668}, got))
+
+            first.call("os_save_window_state",
+                       {"floatMode": True, "floatBoardVisible": True, "chromeHeight": 102})
+            first.call("plugin:window|set_min_size", {"value": {"width": 280, "height": 64}})
+            first.call("plugin:window|set_max_size", {"value": {"width": 500, "height": 660}})
+            first.call("os_set_window_size", {"width": 400, "height": 542})
+            first.web.request("POST", f"/session/{first.web.session}/window/rect", {"x": 150, "y": 60})
+            rect = first.wait_for({"x": 150, "y": 60, "width": 400, "height": 542}, first.rect)
+            results.append(check("the float window is moved and sized", rect == {
+                "x": 150, "y": 60, "width": 400, "height": 542}, rect))
+            # Client height 642 asks for width (642 - 102) / 1.1 = 490 and height 490 × 1.1 + 102.
+            xtest_drag(150 + 200, 60 + 540, 0, 100)
+            rect = first.wait_for({"x": 150, "y": 60, "width": 490, "height": 641}, first.rect)
+            results.append(check("a drag on the bottom edge keeps the board's shape", rect == {
+                "x": 150, "y": 60, "width": 490, "height": 641}, rect))
+            time.sleep(QUIET)
+            got = saved()
+            want = {"floatBoardVisible": True, "floatMode": True, "floatW": 490, "floatH": 641,
+                    "prevW": 916.0, "prevH": 668.0, "x": 150, "y": 60}
+            results.append(check("the move and the resize are saved", got == want, got))
+            first.end()
+
+            second = Program(program, port)
+            rect = second.wait_for({"x": 150, "y": 60, "width": 490, "height": 641}, second.rect)
+            results.append(check("the next start restores them", rect == {
+                "x": 150, "y": 60, "width": 490, "height": 641}, rect))
+            got = second.call("os_get_window_state")
+            results.append(check("still floating", got == {
+                "floatMode": True, "floatBoardVisible": True, "prevWidth": 916, "prevHeight": 668},
+                got))
+            got = second.call("os_get_float_width")
+            results.append(check("the saved float width", got == 490, got))
+            second.call("os_save_window_state",
+                        {"floatMode": False, "floatBoardVisible": True, "chromeHeight": 0})
+            time.sleep(QUIET)
+            results.append(check("leaving float mode is saved", saved().get("floatMode") is False,
+                                 saved()))
+            second.end()
+
+            third = Program(program, port)
+            got = third.call("os_get_window_size")
+            results.append(check("the start after that is in the normal layout",
+                                 got == {"width": 916, "height": 668}, got))
+            third.end()
+        finally:
+            driver.terminate()
+            try:
+                driver.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                driver.kill()
+    passed = sum(results)
+    print(f"{passed} passed, {len(results) - passed} failed")
+    return 0 if passed == len(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
