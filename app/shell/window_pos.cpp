@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -110,12 +109,9 @@ void WindowPosStore::load() {
     auto file = shared_->state_file();
     if (!file) return;
     std::ifstream in(*file, std::ios::binary);
-    nlohmann::json doc;
-    if (in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in || in.eof()) doc = parse_window_pos(text.str());
-    }
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    nlohmann::json doc = parse_window_pos(text.str());  // null when missing or unreadable
     std::lock_guard lock(shared_->doc_mutex);
     shared_->doc = std::move(doc);
 }
