@@ -1,11 +1,19 @@
 #include "engine/uci/uci.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "engine/eval/net_active.h"
+#include "engine/eval/net_format.h"
+#include "engine/eval/net_load.h"
+#include "engine/uci/dual_stats.h"
+#include "engine/uci/engine.h"
 #include "engine/uci/output.h"
+#include "engine/uci/tool_commands.h"
 
 namespace jq::inline JQ_TIER_NS {
 
@@ -14,46 +22,131 @@ namespace {
 constexpr std::string_view kEngineName = "Dravonix 1 RB";
 constexpr std::string_view kAuthors = "the Tolvane Jieqi developers";
 
-enum class Next { Continue, Quit };
-
-void cmd_uci() {
+void cmd_uci(Engine&, std::istream&) {
     uci_println("id name " + std::string(kEngineName));
     uci_println("id author " + std::string(kAuthors));
+    uci_println("option name Hash type spin default 64 min 1 max 16384");
+    uci_println("option name Threads type spin default 1 min 1 max 256");
+    uci_println(std::string("option name EvalFile type string default ") + DEFAULT_NET_FILE);
+    uci_println("option name Clear Hash type button");
+    uci_println(
+        "option name ChaseRule type combo default skyrule var none var default var skyrule");
     uci_println("uciok");
 }
 
+void cmd_isready(Engine& engine, std::istream&) {
+    if (engine.first_isready) {
+        engine.first_isready = false;
+        const char* forced = std::getenv("DVX_TIER");
+        uci_println(std::string("info string ISA tier ") + JQ_TIER_NAME + " (linux x86_64" +
+                    (forced && *forced ? ", DVX_TIER set" : "") + ")");
+        if (qnn_net.net_loaded) {
+            std::string line = "info string net type " + describe_net() + " (";
+            if (engine.eval_file == DEFAULT_NET_FILE) line += "default ";
+            line += engine.eval_file;
+            if (qnn_net.net_info_valid) line += ", " + net_load_summary();
+            uci_println(line + ")");
+        }
+    }
+    if (!qnn_net.net_loaded) engine.require_net();
+    uci_println("readyok");
+}
+
+void cmd_position(Engine& engine, std::istream& args) {
+    engine.cmd_position(args);
+}
+void cmd_display(Engine& engine, std::istream&) {
+    uci_println(engine.cmd_display());
+}
+void cmd_moves(Engine& engine, std::istream&) {
+    uci_println(engine.cmd_moves());
+}
+void cmd_help(Engine&, std::istream&) {
+    uci_println("Dravonix is a jieqi engine communicating through the UCI protocol.");
+}
+void ignore(Engine&, std::istream&) {}
+
+struct Command {
+    std::string_view word;
+    void (*run)(Engine&, std::istream& args);
+};
+
+// The commands of this build. The searcher brings go, ponderhit, bench, selfplay, setoption and
+// see; until then no search runs, so stop and ucinewgame have nothing to stop or clear.
+constexpr Command kCommands[] = {
+    {"uci", cmd_uci},
+    {"isready", cmd_isready},
+    {"ucinewgame", ignore},
+    {"position", cmd_position},
+    {"stop", ignore},
+    {"debug", ignore},
+    {"register", ignore},
+    {"help", cmd_help},
+    {"--help", cmd_help},
+    {"license", cmd_help},
+    {"--license", cmd_help},
+    {"d", cmd_display},
+    {"moves", cmd_moves},
+    {"qnneval", cmd_qnneval},
+    {"dualstats", cmd_dualstats},
+    {"dualeval", cmd_dualeval},
+    {"eval", cmd_eval},
+    {"perft", cmd_perft},
+    {"perftc", cmd_perftc},
+    {"nnbench", cmd_nnbench},
+    {"exportnet", cmd_exportnet},
+    {"decodenet", cmd_decodenet},
+};
+
+enum class Next { Continue, Quit };
+
 // Runs one line; tells whether the run goes on.
-Next execute(const std::string& line) {
+Next execute(Engine& engine, const std::string& line) {
     std::istringstream args(line);
     std::string word;
     args >> word;
     if (word.empty() || word[0] == '#') return Next::Continue;
     if (word == "quit") return Next::Quit;
-    if (word == "uci") {
-        cmd_uci();
-    } else if (word == "debug" || word == "register") {
-    } else if (word == "help" || word == "--help" || word == "license" || word == "--license") {
-        uci_println("Dravonix is a jieqi engine communicating through the UCI protocol.");
-    } else {
-        uci_println("Unknown command: '" + line + "'. Type help for more information.");
+    for (const Command& command : kCommands) {
+        if (command.word == word) {
+            command.run(engine, args);
+            return Next::Continue;
+        }
     }
+    uci_println("Unknown command: '" + line + "'. Type help for more information.");
     return Next::Continue;
+}
+
+// DVX_DUALSTATS names a file that collects the dual-net counters of runs that evaluated.
+void append_dual_stats() {
+    const char* path = std::getenv("DVX_DUALSTATS");
+    const DualStats& stats = dual_stats;
+    if (!path || (stats.big == 0 && stats.small == 0)) return;
+    if (std::FILE* f = open_utf8(path, "ab")) {
+        std::fprintf(f, "%llu %llu %llu\n", static_cast<unsigned long long>(stats.big),
+                     static_cast<unsigned long long>(stats.small),
+                     static_cast<unsigned long long>(stats.small_rejected));
+        std::fclose(f);
+    }
 }
 
 }  // namespace
 
 int engine_main(int argc, char** argv) {
+    Engine engine;
     uci_println(std::string(kEngineName) + " by " + std::string(kAuthors));
     uci_println("Type help for more information.");
+    engine.load_default_net();
     if (argc > 1) {
         std::string line = argv[1];
         for (int i = 2; i < argc; ++i) line += std::string(" ") + argv[i];
-        execute(line);
+        execute(engine, line);
     } else {
         std::string line;
-        while (std::getline(std::cin, line) && execute(line) == Next::Continue) {
+        while (std::getline(std::cin, line) && execute(engine, line) == Next::Continue) {
         }
     }
+    append_dual_stats();
     return 0;
 }
 

@@ -24,12 +24,14 @@ struct ProgramRun {
     int exit_code = -1;  // -1 when the child did not exit normally
 };
 
-// env: variables to set (a value of nullopt removes the variable). DVX_TIER is removed unless
-// given.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// env: variables to set (a value of nullopt removes the variable); DVX_TIER and DVX_DUALSTATS are
+// removed unless given. cwd: the child's working folder, when not empty.
 inline ProgramRun run_program(const std::string& path, const std::vector<std::string>& args,
-                              const std::string& input,
-                              std::map<std::string, std::optional<std::string>> env = {}) {
-    if (!env.count("DVX_TIER")) env["DVX_TIER"] = std::nullopt;
+                              const std::string& input, Environment env = {},
+                              const std::string& cwd = "") {
+    for (const char* inherited : {"DVX_TIER", "DVX_DUALSTATS"}) env.try_emplace(inherited);
     signal(SIGPIPE, SIG_IGN);  // a child that exits early must not end the test
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) std::abort();
@@ -40,6 +42,7 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         for (const auto& [name, value] : env) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);

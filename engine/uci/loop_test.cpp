@@ -1,0 +1,112 @@
+// The command loop as a program: start-up, the protocol commands, the end of the run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/uci/testdata/transcript.h"
+
+namespace jq_test {
+namespace {
+
+const std::string kNoNetReason =
+    " (default net dravonix-20261030.nnue not found (looked in {dir}/dravonix-20261030.nnue, "
+    "./dravonix-20261030.nnue))";
+
+std::string replace_dir(std::string text, const std::string& dir) {
+    return text.replace(text.find("{dir}"), 5, dir);
+}
+
+TEST(Loop, BannerThenProtocolAnswers) {
+    const ProgramRun run = EngineRun().run("uci\nquit\nuci\n");
+    EXPECT_EQ(
+        split_lines(run.out),
+        (Lines{"Dravonix 1 RB by the Tolvane Jieqi developers", "Type help for more information.",
+               "id name Dravonix 1 RB", "id author the Tolvane Jieqi developers",
+               "option name Hash type spin default 64 min 1 max 16384",
+               "option name Threads type spin default 1 min 1 max 256",
+               "option name EvalFile type string default dravonix-20261030.nnue",
+               "option name Clear Hash type button",
+               "option name ChaseRule type combo default skyrule var none var default var "
+               "skyrule",
+               "uciok"}));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Loop, BlankCommentAndUnknownLines) {
+    EXPECT_EQ(EngineRun().replies("\n   \n# a note\n#\nfoo bar\nUCI\ndebug on\nregister later\n"
+                                  "help\n--help\nlicense\n--license\nucinewgame\nstop\n"),
+              (Lines{"Unknown command: 'foo bar'. Type help for more information.",
+                     "Unknown command: 'UCI'. Type help for more information.",
+                     "Dravonix is a jieqi engine communicating through the UCI protocol.",
+                     "Dravonix is a jieqi engine communicating through the UCI protocol.",
+                     "Dravonix is a jieqi engine communicating through the UCI protocol.",
+                     "Dravonix is a jieqi engine communicating through the UCI protocol."}));
+}
+
+TEST(Loop, TheLastLineNeedsNoLineEnd) {
+    EXPECT_EQ(EngineRun().replies("help"),
+              Lines{"Dravonix is a jieqi engine communicating through the UCI protocol."});
+}
+
+TEST(Loop, IsreadyTellsTierAndNetOnlyTheFirstTime) {
+    const Lines replies = EngineRun().replies("isready\nisready\n");
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies[0].rfind("info string ISA tier x86-64", 0), 0u) << replies[0];
+    EXPECT_TRUE(replies[0].ends_with(" (linux x86_64)")) << replies[0];
+    EXPECT_EQ(replies[1].rfind("info string net type small (QNN W ", 0), 0u) << replies[1];
+    EXPECT_NE(replies[1].find(" (default dravonix-20261030.nnue, raw "), std::string::npos)
+        << replies[1];
+    EXPECT_EQ(replies[2], "readyok");
+    EXPECT_EQ(replies[3], "readyok");
+}
+
+TEST(Loop, IsreadyNamesAForcedTier) {
+    const Lines replies =
+        EngineRun().environment({{"DVX_TIER", "x86-64-ssse3"}}).replies("isready\n");
+    EXPECT_EQ(replies.at(0), "info string ISA tier x86-64-ssse3 (linux x86_64, DVX_TIER set)");
+}
+
+TEST(Loop, WithoutNetStartUpAndEveryIsreadySayWhy) {
+    const std::string exe = netless_engine();
+    const std::string reason = replace_dir(kNoNetReason, folder_of(exe));
+    const Lines lines = split_lines(EngineRun().program(exe).run("isready\nisready\n").out);
+    const std::string refusal =
+        "info string ERROR no evaluation net loaded" + reason + "; set EvalFile; search refused";
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[2], "info string ERROR " + reason.substr(2, reason.size() - 3) +
+                            "; set EvalFile to a net file; search refused until a net is loaded");
+    EXPECT_EQ(lines[3].rfind("info string ISA tier ", 0), 0u);
+    EXPECT_EQ(lines[4], refusal);
+    EXPECT_EQ(lines[5], "readyok");
+    EXPECT_EQ(lines[6], refusal);
+    EXPECT_EQ(lines[7], "readyok");
+}
+
+TEST(Loop, CommandLineRunsOneCommandAndEnds) {
+    const ProgramRun run = EngineRun().arguments({"perft", "1"}).run("uci\n");
+    const Lines lines = split_lines(run.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].rfind("perft 1 44 (", 0), 0u) << lines[2];
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(EngineRun().arguments({"foo", "--print-tier"}).replies(""),
+              Lines{"Unknown command: 'foo --print-tier'. Type help for more information."});
+}
+
+TEST(Loop, QuitEndsTheRun) {
+    const ProgramRun run = EngineRun().run("quit\nhelp\n");
+    EXPECT_EQ(split_lines(run.out).size(), 2u);
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(Loop, DualStatsFileOnlyAfterEvaluations) {
+    const std::string file = scratch_path("dualstats");
+    std::filesystem::remove(file);
+    EngineRun().environment({{"DVX_DUALSTATS", file}}).run("uci\neval\nperft 2\nquit\n");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace jq_test

@@ -1,0 +1,146 @@
+// The tool commands through the engine's replies, and the same answers from every tier.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "engine/position/perft.h"
+#include "engine/position/position.h"
+#include "engine/uci/cpu_tier.h"
+#include "engine/uci/testdata/transcript.h"
+
+namespace jq_test {
+namespace {
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+jq::Position start_position() {
+    jq::Position pos;
+    pos.set_fen(jq::START_FEN, nullptr);
+    pos.finish_setup();
+    return pos;
+}
+
+TEST(ToolCommands, PerftDepths) {
+    const std::string two = std::to_string(start_position().perft(2));
+    const Lines replies = EngineRun().replies("perft\nperft 0\nperft x\nperft -2\nperft 2\n");
+    const std::regex timing(R"( \(\d+ ms\)$)");
+    Lines counts;
+    for (const std::string& line : replies) {
+        EXPECT_TRUE(std::regex_search(line, timing)) << line;
+        counts.push_back(std::regex_replace(line, timing, ""));
+    }
+    EXPECT_EQ(counts,
+              (Lines{"perft 1 44", "perft 0 1", "perft 0 1", "perft -2 1", "perft 2 " + two}));
+}
+
+TEST(ToolCommands, PerftcCountsEveryIdentity) {
+    jq::Position pos = start_position();
+    std::uint64_t leaves = 0;
+    const double expected = jq::perftc(pos, 1, leaves);
+    char one[128];
+    std::snprintf(one, sizeof one, "perftc 1 leaves %llu expected %.6f",
+                  static_cast<unsigned long long>(leaves), expected);
+    EXPECT_EQ(EngineRun().replies("perftc\nperftc 0\nperftc -1\n"),
+              (Lines{one, "perftc 0 leaves 1 expected 1.000000",
+                     "perftc -1 leaves 1 expected 1.000000"}));
+}
+
+TEST(ToolCommands, EvalWithoutNetIsTheClassicalValueTwice) {
+    const Lines replies =
+        EngineRun().program(netless_engine()).replies("eval\nqnneval\nnnbench ftz\n");
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_TRUE(std::regex_match(replies[1], std::regex(R"(classical (-?\d+) eval \1)")))
+        << replies[1];
+    EXPECT_EQ(replies[2], "info string no QNN net");
+    EXPECT_EQ(replies[3], "info string no net");
+}
+
+TEST(ToolCommands, EvalAndQnnevalWithTheDefaultNet) {
+    const Lines replies = EngineRun().replies("eval\nqnneval\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_TRUE(std::regex_match(replies[0], std::regex(R"(classical -?\d+ eval -?\d+)")))
+        << replies[0];
+    EXPECT_TRUE(std::regex_match(
+        replies[1], std::regex(R"(qnn psqt -?\d+ positional -?\d+ runtime -?\d+ dravonix -?\d+ )"
+                               R"(material -?\d+)")))
+        << replies[1];
+}
+
+TEST(ToolCommands, DualstatsZeroesItsCounters) {
+    EXPECT_EQ(EngineRun().replies("dualstats\ndualstats\ndualeval\n"),
+              (Lines{"dualstats big 0 small 0 smallRejected 0 smallFrac 0.0000",
+                     "dualstats big 0 small 0 smallRejected 0 smallFrac 0.0000",
+                     "info string dualeval needs EvalFile (JQN1) and EvalFileBig"}));
+}
+
+TEST(ToolCommands, NnbenchTimesTheNetCode) {
+    const Lines replies = EngineRun().replies(
+        "nnbench\nposition fen 3k5/3R5/3R5/9/9/9/9/9/9/4K4 b - 0 1\nnnbench ftz\n");
+    ASSERT_EQ(replies.size(), 2u);
+    const std::regex line(
+        R"(nnbench evaluate \d+\.\d{6} ns, update (\d+\.\d{6}) ns, refresh \d+\.\d{6} ns )"
+        R"(\(sink [01]\))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(replies[0], match, line)) << replies[0];
+    ASSERT_TRUE(std::regex_match(replies[1], match, line)) << replies[1];
+    EXPECT_EQ(match[1], "0.000000");  // no legal move to update with
+}
+
+TEST(ToolCommands, NetConversion) {
+    const std::string out = scratch_path("decoded.nnue");
+    const Lines replies = EngineRun().replies(
+        "exportnet\ndecodenet only-one\ndecodenet "
+        "missing.nnue " +
+        out + "\nexportnet " + out + "\n");
+    EXPECT_EQ(replies, (Lines{"info string usage: decodenet <in> <out> | exportnet <out>",
+                              "info string usage: decodenet <in> <out> | exportnet <out>",
+                              "info string decodenet failed: net missing.nnue not found",
+                              "info string exportnet wrote " + out}));
+    EXPECT_EQ(file_bytes(out), file_bytes(JQ_DEFAULT_NET));
+    std::filesystem::remove(out);
+
+    EXPECT_EQ(EngineRun().program(netless_engine()).replies("exportnet " + out + "\n").back(),
+              "info string exportnet failed: net <none> not found");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(ToolCommands, DecodenetOfACompressedNet) {
+    const std::string out = scratch_path("random_v3.nnue");
+    const std::string in = std::string(JQ_TEST_NET_DIR) + "random_v3.Z.nnue";
+    EXPECT_EQ(EngineRun().replies("decodenet " + in + " " + out + "\n"),
+              Lines{"info string decodenet wrote " + out});
+    EXPECT_EQ(file_bytes(out), file_bytes(std::string(JQ_TEST_NET_DIR) + "random_v3.nnue"));
+    std::filesystem::remove(out);
+}
+
+// Every tier this processor runs gives the same counts and evaluations.
+TEST(ToolCommands, EveryTierAnswersAlike) {
+    const std::string input =
+        "perft 3\nperftc 2\neval\nqnneval\n"
+        "position startpos moves b2e2C h9g7n e2e6 c6c5p e0e1 a9a7r\nperft 2\nperftc 2\neval\n"
+        "qnneval\n";
+    const std::regex timing(R"( \(\d+ ms\)$)");
+    auto answers = [&](const std::string& tier) {
+        Lines lines = EngineRun().environment({{"DVX_TIER", tier}}).replies(input);
+        for (std::string& line : lines) line = std::regex_replace(line, timing, "");
+        return lines;
+    };
+    const jq::TierDetection machine = jq::detect_tiers(jq::read_cpuid());
+    const Lines base = answers("x86-64");
+    ASSERT_EQ(base.size(), 8u);
+    for (int i = machine.best; i < jq::kTierCount - 1; ++i) {
+        if (!machine.supported[i]) continue;
+        const std::string tier(jq::kTierNames[i]);
+        EXPECT_EQ(answers(tier), base) << tier;
+    }
+}
+
+}  // namespace
+}  // namespace jq_test
