@@ -10,6 +10,7 @@
 #include "engine/eval/net_compressed.h"
 #include "engine/eval/net_format.h"
 #include "engine/eval/net_load.h"
+#include "engine/eval/reason.h"
 
 namespace jq::inline JQ_TIER_NS {
 
@@ -25,11 +26,6 @@ bool opens_for_reading(const std::string& path) {
 bool is_absolute(const std::string& name) {
     return !name.empty() &&
            (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
-}
-
-bool fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
 }
 
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -85,10 +81,10 @@ std::string net_load_summary() {
 
 bool convert_net(const std::string& in, const std::string& out, std::string* error) {
     try {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_utf8(in, "rb"), std::fclose);
-        if (!file) return fail(error, "cannot open " + in);
+        UniqueFile file(open_utf8(in, "rb"));
+        if (!file) return fail_with(error, "cannot open " + in);
         std::vector<std::uint8_t> content;
-        if (!read_whole_file(file.get(), content)) return fail(error, "read error " + in);
+        if (!read_whole_file(file.get(), content)) return fail_with(error, "read error " + in);
         file.reset();
         if (is_compressed_net(content.data(), content.size())) {
             std::vector<std::uint8_t> image;
@@ -99,11 +95,11 @@ bool convert_net(const std::string& in, const std::string& out, std::string* err
         const std::string temporary = out + ".tmp" + std::to_string(getpid());
         if (!write_file(temporary, content) || std::rename(temporary.c_str(), out.c_str()) != 0) {
             std::remove(temporary.c_str());
-            return fail(error, "cannot write " + out);
+            return fail_with(error, "cannot write " + out);
         }
         return true;
     } catch (const std::bad_alloc&) {
-        return fail(error, "QNN: out of memory");
+        return fail_with(error, "QNN: out of memory");
     }
 }
 

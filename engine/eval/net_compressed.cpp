@@ -9,6 +9,7 @@
 #include "engine/eval/leb128.h"
 #include "engine/eval/net_format.h"
 #include "engine/eval/range_decoder.h"
+#include "engine/eval/reason.h"
 
 namespace jq::inline JQ_TIER_NS {
 
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int kPlaneFeatures = 1440;  // 16 planes of 90 squares, per king bucket
 constexpr int kSquares = 90;
-
-bool fail(std::string* error, const char* message) {
-    if (error) *error = message;
-    return false;
-}
 
 bool decode_method_l(const std::uint8_t* payload, const std::uint8_t* end, const NetLayout& l,
                      std::vector<std::uint8_t>& image, std::string* error) {
@@ -31,9 +27,9 @@ bool decode_method_l(const std::uint8_t* payload, const std::uint8_t* end, const
     if (!decode_leb128_block(p, end, biases.data(), biases.size()) ||
         !decode_leb128_block(p, end, weights.data(), weights.size()) ||
         !decode_leb128_block(p, end, psqt.data(), psqt.size()))
-        return fail(error, "jqnz: bad LEB128 block");
+        return fail_with(error, "jqnz: bad LEB128 block");
     if (std::size_t(end - p) != image.size() - l.stacks_offset)
-        return fail(error, "jqnz: bad tail size");
+        return fail_with(error, "jqnz: bad tail size");
     for (std::size_t i = 0; i < w; ++i)
         store_u16le(&image[l.biases_offset + 2 * i], std::uint16_t(biases[i]));
     for (std::size_t i = 0; i < weights.size(); ++i)
@@ -248,10 +244,10 @@ class RangeNetDecoder {
 
 bool decode_method_z(const std::uint8_t* payload, const std::uint8_t* end, const NetLayout& l,
                      std::vector<std::uint8_t>& image, std::string* error) {
-    if (payload == end) return fail(error, "jqnz: truncated");
+    if (payload == end) return fail_with(error, "jqnz: truncated");
     const std::size_t rows = 16 * std::size_t(l.king_buckets) + 17;
     if (*payload != rows || std::size_t(end - payload - 1) < 7 * rows)
-        return fail(error, "jqnz: bad coefficient table");
+        return fail_with(error, "jqnz: bad coefficient table");
     auto table = reinterpret_cast<const Coefficients*>(payload + 1);
     const std::uint8_t* stream = payload + 1 + 7 * rows;
     RangeNetDecoder(l, table, stream, std::size_t(end - stream), image).decode();
@@ -267,15 +263,15 @@ bool is_compressed_net(const std::uint8_t* data, std::size_t size) {
 bool decode_compressed_net(const std::uint8_t* data, std::size_t size,
                            std::vector<std::uint8_t>& image, std::string* error) {
     if (size < 56 || !is_compressed_net(data, size))
-        return fail(error, "jqnz: not a compressed net");
+        return fail_with(error, "jqnz: not a compressed net");
     const std::uint32_t image_bytes = load_u32le(data + 8);
     if (image_bytes < kNetHeaderV1Bytes || image_bytes > kMaxDecodedBytes)
-        return fail(error, "jqnz: bad size");
+        return fail_with(error, "jqnz: bad size");
     const std::uint8_t* header = data + kContainerHeaderBytes;
     const bool v3 = load_u32le(header + net_header::version) == 3;
     const std::size_t header_bytes = v3 ? kNetHeaderV3Bytes : kNetHeaderV1Bytes;
     if (v3 && size < kContainerHeaderBytes + kNetHeaderV3Bytes)
-        return fail(error, "jqnz: truncated");
+        return fail_with(error, "jqnz: truncated");
 
     // The header's sections must fit the stated size before anything is allocated for them.
     NetLayout layout;
@@ -289,10 +285,10 @@ bool decode_compressed_net(const std::uint8_t* data, std::size_t size,
                                       : decode_method_l(payload, end, layout, image, error);
         if (!decoded) return false;
     } catch (const std::bad_alloc&) {
-        return fail(error, "QNN: out of memory");
+        return fail_with(error, "QNN: out of memory");
     }
     if (crc32(image.data(), image.size()) != load_u32le(data + 12))
-        return fail(error, "jqnz: CRC mismatch after decoding");
+        return fail_with(error, "jqnz: CRC mismatch after decoding");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/eval/net_format.h"
 
 #include "engine/eval/le_bytes.h"
+#include "engine/eval/reason.h"
 
 namespace jq::inline JQ_TIER_NS {
 
@@ -33,11 +34,6 @@ void king_scheme_tables(std::uint32_t scheme, std::int8_t bucket_of[9], std::uin
 
 namespace {
 
-bool fail(std::string* error, const char* message) {
-    if (error) *error = message;
-    return false;
-}
-
 // Places the sections after the header from W, F, H and the layer sizes. A version 3 header may
 // carry any layer sizes, so every step is checked: false when a size does not fit in 64 bits.
 bool place_sections(NetLayout& l, std::uint64_t l1, std::uint64_t l2, std::uint64_t p,
@@ -62,7 +58,7 @@ bool place_sections(NetLayout& l, std::uint64_t l1, std::uint64_t l2, std::uint6
 bool check_net_header(const std::uint8_t* data, std::size_t size, NetLayout& layout,
                       std::string* error) {
     if (size < kNetHeaderV1Bytes || !has_prefix(data, size, kRawNetMagic))
-        return fail(error, "jqnz: not a JQQNNUE1 net");
+        return fail_with(error, "jqnz: not a JQQNNUE1 net");
     const std::uint32_t version = load_u32le(data + net_header::version);
     const std::uint32_t width = load_u32le(data + net_header::width);
     const std::uint32_t scheme = load_u32le(data + net_header::king_scheme);
@@ -70,7 +66,7 @@ bool check_net_header(const std::uint8_t* data, std::size_t size, NetLayout& lay
         load_u32le(data + net_header::bucket_count_a) != kOutputBuckets ||
         load_u32le(data + net_header::bucket_count_b) != kOutputBuckets || width < 32 ||
         width > 4096)
-        return fail(error, "jqnz: unsupported header");
+        return fail_with(error, "jqnz: unsupported header");
 
     layout.width = width;
     layout.feature_count = load_u32le(data + net_header::feature_count);
@@ -78,12 +74,12 @@ bool check_net_header(const std::uint8_t* data, std::size_t size, NetLayout& lay
     layout.king_buckets = king_buckets_of_scheme(scheme);
     layout.is_v3 = version == 3;
     if (layout.feature_count != layout.king_buckets * 1440 + 30)
-        return fail(error, "jqnz: feature count mismatch");
+        return fail_with(error, "jqnz: feature count mismatch");
 
     std::uint64_t l1 = 16, l2 = 32, p = 32, o = 32;
     if (layout.is_v3) {
         layout.header_bytes = kNetHeaderV3Bytes;
-        if (size < kNetHeaderV3Bytes) return fail(error, "jqnz: short header");
+        if (size < kNetHeaderV3Bytes) return fail_with(error, "jqnz: short header");
         l1 = load_u32le(data + net_header::l1_size);
         l2 = load_u32le(data + net_header::l2_size);
         o = l2 * (1 + (load_u32le(data + net_header::flags) & 1));
@@ -92,7 +88,7 @@ bool check_net_header(const std::uint8_t* data, std::size_t size, NetLayout& lay
         layout.header_bytes = kNetHeaderV1Bytes;
     }
     if (!place_sections(layout, l1, l2, p, o) || size < layout.end_offset)
-        return fail(error, "jqnz: file too short");
+        return fail_with(error, "jqnz: file too short");
     if (layout.is_v3) {  // bounded by the image size now
         layout.l1_size = std::int32_t(l1);
         layout.l2_size = std::int32_t(l2);

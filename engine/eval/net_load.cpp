@@ -13,6 +13,7 @@
 #include "engine/eval/md5.h"
 #include "engine/eval/net_compressed.h"
 #include "engine/eval/net_format.h"
+#include "engine/eval/reason.h"
 
 namespace jq::inline JQ_TIER_NS {
 
@@ -38,16 +39,6 @@ constexpr char kUnknownFormat[] =
 constexpr char kUnsupportedHeader[] =
     "QNN: unsupported header (version 1: 16/16/16/32; version 3: L1 16|32, L2 32|64, flags sq2; "
     "W multiple of 128 up to 1024, scheme 0..3)";
-
-bool fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The loader's shape rules, stricter than the layout check: the shapes the kernels support.
 bool supported_shape(const std::uint8_t* h, bool v3) {
@@ -117,7 +108,7 @@ bool install(QnnNet& net, const std::uint8_t* image, const NetLayout& l, bool sq
         !replace_buffer(net.psqt_weights, 4 * kOutputBuckets * f, true) ||
         !replace_buffer(net.l1_weights, kOutputBuckets * std::size_t(l.l1_size) * w, false)) {
         net.net_info_valid = false;
-        return fail(error, "QNN: out of memory");
+        return fail_with(error, "QNN: out of memory");
     }
 
     std::memset(net.feature_biases, 0, sizeof net.feature_biases);
@@ -141,7 +132,7 @@ bool install(QnnNet& net, const std::uint8_t* image, const NetLayout& l, bool sq
                 build_fast_heads(net, l, net.stacks_v1);
         } catch (const std::bad_alloc&) {
             net.net_info_valid = false;
-            return fail(error, "QNN: out of memory");
+            return fail_with(error, "QNN: out of memory");
         }
         net.fast_head_size = l.l1_size;
     }
@@ -160,32 +151,33 @@ bool load_image(QnnNet& net, const std::vector<std::uint8_t>& image, std::string
     const std::uint8_t* h = image.data();
     const std::size_t size = image.size();
     if (size < kNetHeaderV1Bytes || !has_prefix(h, size, kRawNetMagic))
-        return fail(error, "QNN: bad magic");
+        return fail_with(error, "QNN: bad magic");
     const std::uint32_t version = load_u32le(h + net_header::version);
-    if (version == 3 && size < kNetHeaderV3Bytes) return fail(error, "QNN: short v3 header");
+    if (version == 3 && size < kNetHeaderV3Bytes) return fail_with(error, "QNN: short v3 header");
     if ((version != 1 && version != 3) || !supported_shape(h, version == 3))
-        return fail(error, kUnsupportedHeader);
+        return fail_with(error, kUnsupportedHeader);
     const bool sq2 = version == 3 && (load_u32le(h + net_header::flags) & 1);
     const std::uint32_t scheme = load_u32le(h + net_header::king_scheme);
     if (load_u32le(h + net_header::feature_count) != king_buckets_of_scheme(scheme) * 1440 + 30)
-        return fail(error, "QNN: feature count does not match the king bucket scheme");
+        return fail_with(error, "QNN: feature count does not match the king bucket scheme");
 
     // The layout check passes on every header accepted above unless the image is too short.
     NetLayout layout;
     const bool fits = check_net_header(h, size, layout);
     const std::uint64_t t = layout.end_offset;
     if (fits && size >= t + 8 && std::memcmp(h + t, kBigNetMarker, 8) == 0)
-        return fail(error,
-                    "QNN: this is a big net (JQT1 threat features); refused: this engine "
-                    "supports only the small net");
-    if (!fits || size != t) return fail(error, "QNN: unexpected file size");
+        return fail_with(error,
+                         "QNN: this is a big net (JQT1 threat features); refused: this engine "
+                         "supports only the small net");
+    if (!fits || size != t) return fail_with(error, "QNN: unexpected file size");
 
     if (!install(net, h, layout, sq2, error)) return false;
     if (layout.width > std::uint32_t(kMaxLoadedWidth)) {
         net.net_info_valid = false;
-        return fail(error, "QNN: width " + std::to_string(layout.width) + " > " +
-                               std::to_string(kMaxLoadedWidth) +
-                               ": a big net; refused, this engine supports only the small net");
+        return fail_with(error,
+                         "QNN: width " + std::to_string(layout.width) + " > " +
+                             std::to_string(kMaxLoadedWidth) +
+                             ": a big net; refused, this engine supports only the small net");
     }
     net.net_loaded = true;
     return true;
@@ -195,19 +187,19 @@ bool load_image(QnnNet& net, const std::vector<std::uint8_t>& image, std::string
 
 bool load_net(const std::string& path, std::string* error) {
     QnnNet& net = qnn_net;
-    File file(open_utf8(path, "rb"));
-    if (!file) return fail(error, "cannot open file");
+    UniqueFile file(open_utf8(path, "rb"));
+    if (!file) return fail_with(error, "cannot open file");
     std::uint8_t magic[8];
-    if (std::fread(magic, 1, 8, file.get()) != 8) return fail(error, "file too short");
+    if (std::fread(magic, 1, 8, file.get()) != 8) return fail_with(error, "file too short");
     if (!has_prefix(magic, 8, kRawNetMagic) && !is_compressed_net(magic, 8)) {
         bool other_net = has_prefix(magic, 8, "DVXNNUE") || has_prefix(magic, 8, "JQN1") ||
                          has_prefix(magic, 8, "JQSNNUE1");
-        return fail(error, other_net ? kNotSmallNet : kUnknownFormat);
+        return fail_with(error, other_net ? kNotSmallNet : kUnknownFormat);
     }
 
     try {
         std::vector<std::uint8_t> content;
-        if (!read_whole_file(file.get(), content)) return fail(error, "QNN: read error");
+        if (!read_whole_file(file.get(), content)) return fail_with(error, "QNN: read error");
         file.reset();
 
         NetFileInfo& info = net.pending_info;
@@ -232,7 +224,7 @@ bool load_net(const std::string& path, std::string* error) {
         std::memcpy(info.md5, digest.c_str(), sizeof info.md5);
         return load_image(net, image, error);
     } catch (const std::bad_alloc&) {
-        return fail(error, "QNN: out of memory");
+        return fail_with(error, "QNN: out of memory");
     }
 }
 

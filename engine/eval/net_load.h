@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace jq::inline JQ_TIER_NS {
 
 // Opens a file by its UTF-8 path with a C mode text ("rb", "wb", "ab"); null when it cannot.
 std::FILE* open_utf8(const std::string& path, const char* mode);
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads the whole of an open file, its size found by seeking to its end; false when the size
 // cannot be determined, is 0, or fewer bytes are read.
