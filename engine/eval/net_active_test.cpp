@@ -34,6 +34,7 @@ TEST(FindNetFile, AbsoluteNamesAreTriedAsTheyAre) {
     std::string missing = temp_path("missing.nnue");
     EXPECT_EQ(find_net_file(missing, &looked_in), "");
     EXPECT_EQ(looked_in, missing);
+    EXPECT_EQ(find_net_file(JQ_TEST_NET_DIR), "");  // a folder is no net file
     for (std::string name : {"D:net.nnue", "\\net.nnue", "/"}) {
         find_net_file(name, &looked_in);
         EXPECT_EQ(looked_in, name);

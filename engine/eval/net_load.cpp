@@ -1,5 +1,7 @@
 #include "engine/eval/net_load.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,14 @@
 namespace jq::inline JQ_TIER_NS {
 
 std::FILE* open_utf8(const std::string& path, const char* mode) {
-    return std::fopen(path.c_str(), mode);  // file names here are UTF-8 already
+    std::FILE* f = std::fopen(path.c_str(), mode);  // file names here are UTF-8 already
+    // A folder opens for reading here but not on every system: it is never a file to read.
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
 }
 
 bool read_whole_file(std::FILE* f, std::vector<std::uint8_t>& content) {

@@ -99,6 +99,8 @@ TEST(NetLoad, RefusalsInOrder) {
     std::string error;
     EXPECT_FALSE(load_net(testing_nets::temp_path("missing.nnue"), &error));
     EXPECT_EQ(error, "cannot open file");
+    EXPECT_FALSE(load_net(JQ_TEST_NET_DIR, &error));  // a folder
+    EXPECT_EQ(error, "cannot open file");
     EXPECT_FALSE(load_net(testing_nets::temp_path("missing.nnue")));  // no error text wanted
 }
 
