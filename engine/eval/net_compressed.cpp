@@ -268,7 +268,7 @@ bool decode_compressed_net(const std::uint8_t* data, std::size_t size,
     if (image_bytes < kNetHeaderV1Bytes || image_bytes > kMaxDecodedBytes)
         return fail_with(error, "jqnz: bad size");
     const std::uint8_t* header = data + kContainerHeaderBytes;
-    const bool v3 = load_u32le(header + net_header::version) == 3;
+    const bool v3 = read_net_header(header, kNetHeaderV1Bytes).version == 3;
     const std::size_t header_bytes = v3 ? kNetHeaderV3Bytes : kNetHeaderV1Bytes;
     if (v3 && size < kContainerHeaderBytes + kNetHeaderV3Bytes)
         return fail_with(error, "jqnz: truncated");

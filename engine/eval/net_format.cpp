@@ -32,6 +32,24 @@ void king_scheme_tables(std::uint32_t scheme, std::int8_t bucket_of[9], std::uin
     }
 }
 
+NetHeader read_net_header(const std::uint8_t* data, std::size_t size) {
+    auto word = [data](std::size_t offset) { return load_u32le(data + offset); };
+    NetHeader h{};
+    h.version = word(8);
+    h.width = word(12);
+    h.feature_count = word(16);
+    h.king_scheme = word(20);
+    h.bucket_counts[0] = word(24);
+    h.bucket_counts[1] = word(28);
+    h.l1_size = word(32);
+    h.l2_size = word(36);
+    if (h.version == 3 && size >= kNetHeaderV3Bytes) {
+        h.flags = word(40);
+        for (int i = 0; i < 3; ++i) h.reserved[i] = word(44 + 4 * i);
+    }
+    return h;
+}
+
 namespace {
 
 // Places the sections after the header from W, F, H and the layer sizes. A version 3 header may
@@ -59,20 +77,17 @@ bool check_net_header(const std::uint8_t* data, std::size_t size, NetLayout& lay
                       std::string* error) {
     if (size < kNetHeaderV1Bytes || !has_prefix(data, size, kRawNetMagic))
         return fail_with(error, "jqnz: not a JQQNNUE1 net");
-    const std::uint32_t version = load_u32le(data + net_header::version);
-    const std::uint32_t width = load_u32le(data + net_header::width);
-    const std::uint32_t scheme = load_u32le(data + net_header::king_scheme);
-    if ((version != 1 && version != 3) || scheme > 3 ||
-        load_u32le(data + net_header::bucket_count_a) != kOutputBuckets ||
-        load_u32le(data + net_header::bucket_count_b) != kOutputBuckets || width < 32 ||
-        width > 4096)
+    const NetHeader h = read_net_header(data, size);
+    if ((h.version != 1 && h.version != 3) || h.king_scheme > 3 ||
+        h.bucket_counts[0] != kOutputBuckets || h.bucket_counts[1] != kOutputBuckets ||
+        h.width < 32 || h.width > 4096)
         return fail_with(error, "jqnz: unsupported header");
 
-    layout.width = width;
-    layout.feature_count = load_u32le(data + net_header::feature_count);
-    layout.king_scheme = scheme;
-    layout.king_buckets = king_buckets_of_scheme(scheme);
-    layout.is_v3 = version == 3;
+    layout.width = h.width;
+    layout.feature_count = h.feature_count;
+    layout.king_scheme = h.king_scheme;
+    layout.king_buckets = king_buckets_of_scheme(h.king_scheme);
+    layout.is_v3 = h.version == 3;
     if (layout.feature_count != layout.king_buckets * 1440 + 30)
         return fail_with(error, "jqnz: feature count mismatch");
 
@@ -80,9 +95,9 @@ bool check_net_header(const std::uint8_t* data, std::size_t size, NetLayout& lay
     if (layout.is_v3) {
         layout.header_bytes = kNetHeaderV3Bytes;
         if (size < kNetHeaderV3Bytes) return fail_with(error, "jqnz: short header");
-        l1 = load_u32le(data + net_header::l1_size);
-        l2 = load_u32le(data + net_header::l2_size);
-        o = l2 * (1 + (load_u32le(data + net_header::flags) & 1));
+        l1 = h.l1_size;
+        l2 = h.l2_size;
+        o = l2 * (1 + (h.flags & 1));
         p = (2 * l1 + 29) / 32 * 32;
     } else {
         layout.header_bytes = kNetHeaderV1Bytes;

@@ -19,12 +19,22 @@ inline constexpr int kOutputBuckets = 16;  // PSQT values per feature and layer 
 inline constexpr int kMaxWidth = 1024;     // accumulator capacity
 inline constexpr int kMaxLoadedWidth = 512;
 
-// Byte offsets of the header fields.
-namespace net_header {
-inline constexpr std::size_t version = 8, width = 12, feature_count = 16, king_scheme = 20,
-                             bucket_count_a = 24, bucket_count_b = 28, l1_size = 32, l2_size = 36,
-                             flags = 40, reserved = 44;  // three words, version 3 only
-}  // namespace net_header
+// The header of a raw image: the magic, then these little-endian words.
+struct NetHeader {
+    std::uint32_t version;
+    std::uint32_t width;          // W
+    std::uint32_t feature_count;  // F
+    std::uint32_t king_scheme;
+    std::uint32_t bucket_counts[2];  // both must be 16
+    std::uint32_t l1_size;           // L1
+    std::uint32_t l2_size;           // L2
+    std::uint32_t flags;             // version 3 only; bit 0: squared output inputs
+    std::uint32_t reserved[3];       // version 3 only
+};
+
+// The header fields of an image of `size` bytes (at least 40); the version 3 fields read as 0
+// for a version 1 header or when the bytes are missing.
+NetHeader read_net_header(const std::uint8_t* data, std::size_t size);
 
 // King buckets of a scheme 0..3: 1, 3, 2, 6.
 std::uint32_t king_buckets_of_scheme(std::uint32_t scheme);

@@ -50,20 +50,15 @@ constexpr char kUnsupportedHeader[] =
     "W multiple of 128 up to 1024, scheme 0..3)";
 
 // The loader's shape rules, stricter than the layout check: the shapes the kernels support.
-bool supported_shape(const std::uint8_t* h, bool v3) {
-    const std::uint32_t w = load_u32le(h + net_header::width);
-    const std::uint32_t l1 = load_u32le(h + net_header::l1_size);
-    const std::uint32_t l2 = load_u32le(h + net_header::l2_size);
-    if (w < 128 || w > std::uint32_t(kMaxWidth) || w % 128 != 0) return false;
-    if (load_u32le(h + net_header::king_scheme) > 3) return false;
-    if (load_u32le(h + net_header::bucket_count_a) != kOutputBuckets ||
-        load_u32le(h + net_header::bucket_count_b) != kOutputBuckets)
-        return false;
-    if (!v3) return l1 == 16 && l2 == 32;
-    for (int i = 0; i < 3; ++i)
-        if (load_u32le(h + net_header::reserved + 4 * i) != 0) return false;
-    return load_u32le(h + net_header::flags) <= 1 && (l1 == 16 || l1 == 32) &&
-           (l2 == 32 || l2 == 64);
+bool supported_shape(const NetHeader& h) {
+    if (h.width < 128 || h.width > std::uint32_t(kMaxWidth) || h.width % 128 != 0) return false;
+    if (h.king_scheme > 3) return false;
+    if (h.bucket_counts[0] != kOutputBuckets || h.bucket_counts[1] != kOutputBuckets) return false;
+    if (h.version == 1) return h.l1_size == 16 && h.l2_size == 32;
+    for (std::uint32_t word : h.reserved)
+        if (word != 0) return false;
+    return h.version == 3 && h.flags <= 1 && (h.l1_size == 16 || h.l1_size == 32) &&
+           (h.l2_size == 32 || h.l2_size == 64);
 }
 
 // Releases the active buffer of one role and puts a new one of `bytes` in its place.
@@ -161,13 +156,12 @@ bool load_image(QnnNet& net, const std::vector<std::uint8_t>& image, std::string
     const std::size_t size = image.size();
     if (size < kNetHeaderV1Bytes || !has_prefix(h, size, kRawNetMagic))
         return fail_with(error, "QNN: bad magic");
-    const std::uint32_t version = load_u32le(h + net_header::version);
-    if (version == 3 && size < kNetHeaderV3Bytes) return fail_with(error, "QNN: short v3 header");
-    if ((version != 1 && version != 3) || !supported_shape(h, version == 3))
-        return fail_with(error, kUnsupportedHeader);
-    const bool sq2 = version == 3 && (load_u32le(h + net_header::flags) & 1);
-    const std::uint32_t scheme = load_u32le(h + net_header::king_scheme);
-    if (load_u32le(h + net_header::feature_count) != king_buckets_of_scheme(scheme) * 1440 + 30)
+    const NetHeader header = read_net_header(h, size);
+    if (header.version == 3 && size < kNetHeaderV3Bytes)
+        return fail_with(error, "QNN: short v3 header");
+    if (!supported_shape(header)) return fail_with(error, kUnsupportedHeader);
+    const bool sq2 = header.version == 3 && (header.flags & 1);
+    if (header.feature_count != king_buckets_of_scheme(header.king_scheme) * 1440 + 30)
         return fail_with(error, "QNN: feature count does not match the king bucket scheme");
 
     // The layout check passes on every header accepted above unless the image is too short.
