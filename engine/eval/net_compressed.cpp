@@ -18,6 +18,19 @@ namespace {
 constexpr int kPlaneFeatures = 1440;  // 16 planes of 90 squares, per king bucket
 constexpr int kSquares = 90;
 
+// Writes the decoded feature transformer into its image sections.
+void store_feature_transformer(const NetLayout& l, const std::vector<std::int16_t>& biases,
+                               const std::vector<std::int16_t>& weights,
+                               const std::vector<std::int32_t>& psqt,
+                               std::vector<std::uint8_t>& image) {
+    for (std::size_t i = 0; i < biases.size(); ++i)
+        store_u16le(&image[l.biases_offset + 2 * i], std::uint16_t(biases[i]));
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        store_u16le(&image[l.weights_offset + 2 * i], std::uint16_t(weights[i]));
+    for (std::size_t i = 0; i < psqt.size(); ++i)
+        store_u32le(&image[l.psqt_offset + 4 * i], std::uint32_t(psqt[i]));
+}
+
 bool decode_method_l(const std::uint8_t* payload, const std::uint8_t* end, const NetLayout& l,
                      std::vector<std::uint8_t>& image, std::string* error) {
     const std::size_t w = l.width, f = l.feature_count;
@@ -30,12 +43,7 @@ bool decode_method_l(const std::uint8_t* payload, const std::uint8_t* end, const
         return fail_with(error, "jqnz: bad LEB128 block");
     if (std::size_t(end - p) != image.size() - l.stacks_offset)
         return fail_with(error, "jqnz: bad tail size");
-    for (std::size_t i = 0; i < w; ++i)
-        store_u16le(&image[l.biases_offset + 2 * i], std::uint16_t(biases[i]));
-    for (std::size_t i = 0; i < weights.size(); ++i)
-        store_u16le(&image[l.weights_offset + 2 * i], std::uint16_t(weights[i]));
-    for (std::size_t i = 0; i < psqt.size(); ++i)
-        store_u32le(&image[l.psqt_offset + 4 * i], std::uint32_t(psqt[i]));
+    store_feature_transformer(l, biases, weights, psqt, image);
     std::copy(p, end, image.begin() + std::ptrdiff_t(l.stacks_offset));
     return true;
 }
@@ -77,13 +85,7 @@ class RangeNetDecoder {
         decode_psqt(psqt);
         std::vector<std::int16_t> weights(std::size_t(w_) * f_);
         decode_feature_weights(psqt, weights);
-
-        for (int i = 0; i < w_; ++i)
-            store_u16le(&image_[l_.biases_offset + 2 * i], std::uint16_t(biases[i]));
-        for (std::size_t i = 0; i < weights.size(); ++i)
-            store_u16le(&image_[l_.weights_offset + 2 * i], std::uint16_t(weights[i]));
-        for (std::size_t i = 0; i < psqt.size(); ++i)
-            store_u32le(&image_[l_.psqt_offset + 4 * i], std::uint32_t(psqt[i]));
+        store_feature_transformer(l_, biases, weights, psqt, image_);
 
         decode_stacks();
         std::size_t pos = l_.end_offset;
