@@ -102,9 +102,9 @@ TEST(Leb128, BlocksKeepTheLowBitsAndRefuseFaults) {
     std::vector<std::uint8_t> faults[] = {
         {good.begin(), good.begin() + 20},  // shorter than tag and length
         wrong_tag,
-        block({0x7F, 0xF0, 0xA2, 0x04}, 1),  // length past the input
-        block({0x7F, 0xF0, 0xA2}),           // ends inside the second value
-        block({0x7F}),                       // one value short
+        block({0x7F, 0xF0, 0xA2, 0x04}, 1),     // length past the input
+        block({0x7F, 0xF0, 0xA2}),              // ends inside the second value
+        block({0x7F}),                          // one value short
         block({0x7F, 0xF0, 0xA2, 0x04, 0x00}),  // one byte left over
     };
     for (const auto& bytes : faults) {
