@@ -1,5 +1,9 @@
 #include "app/desktop/window_service.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 namespace tv {
 namespace {
 
@@ -8,6 +12,30 @@ using nlohmann::json;
 GdkWindowState window_state(GtkWindow* window) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
     return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+}
+
+// Whether the window manager keeps the window above others. GDK does not follow this state on
+// every window manager, so it is read from the window's _NET_WM_STATE.
+bool kept_above(GtkWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!gdk || !GDK_IS_X11_WINDOW(gdk))
+        return (window_state(window) & GDK_WINDOW_STATE_ABOVE) != 0;
+    Display* display = GDK_WINDOW_XDISPLAY(gdk);
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, GDK_WINDOW_XID(gdk), state, 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        auto* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == above;
+    }
+    if (data) XFree(data);
+    return found;
 }
 
 int scale_of(GtkWindow* window) {
@@ -134,7 +162,7 @@ ServiceResult call_window_service(GtkWindow* window, std::string_view command, c
     if (command == "set_min_size") return set_size_limit(window, args, true);
     if (command == "set_max_size") return set_size_limit(window, args, false);
 
-    if (command == "is_always_on_top") return json((state & GDK_WINDOW_STATE_ABOVE) != 0);
+    if (command == "is_always_on_top") return json(kept_above(window));
     if (command == "is_maximized") return json(gtk_window_is_maximized(window) != FALSE);
     if (command == "is_minimized") return json((state & GDK_WINDOW_STATE_ICONIFIED) != 0);
     if (command == "is_fullscreen") return json((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);

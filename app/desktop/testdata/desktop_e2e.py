@@ -123,6 +123,28 @@ window.tvShell.invoke(arguments[0], arguments[1]).then(
   (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));
 """
 
+# Neither the page's own scripts nor a frame inside it see the native message handler.
+HANDLER_REACH = """
+const frame = document.createElement('iframe');
+frame.srcdoc = '<p>inner</p>';
+frame.onload = () => {
+  const reach = (w) => { try { return !!(w.webkit && w.webkit.messageHandlers.tvshell); }
+                         catch (err) { return false; } };
+  done({ page: reach(window), frame: reach(frame.contentWindow),
+         frameBridge: !!frame.contentWindow.tvShell });
+  frame.remove();
+};
+document.body.appendChild(frame);
+"""
+
+WAIT_FOR_VALUE = """
+const [name, args, wanted] = [arguments[0], arguments[1], arguments[2]];
+const poll = () => window.tvShell.invoke(name, args).then(
+  (value) => (JSON.stringify(value) === JSON.stringify(wanted) ? done(value) : setTimeout(poll, 50)),
+  (error) => done({ error }));
+poll();
+"""
+
 WAIT_FOR_BRIDGE = """
 const poll = () => (window.tvShell ? done(location.href) : setTimeout(poll, 50));
 poll();
@@ -176,6 +198,14 @@ def main():
                                  got == {"ok": False, "error": "plugin:dialog|message not allowed"}, got))
             got = web.run(OUTCOME, "plugin:os|platform", {})
             results.append(check("an admitted service answers", got == {"ok": True, "value": "linux"}, got))
+
+            web.run(OUTCOME, "plugin:window|set_always_on_top", {"value": True})
+            got = web.run(WAIT_FOR_VALUE, "plugin:window|is_always_on_top", {}, True)
+            results.append(check("an admitted window command takes effect", got is True, got))
+
+            got = web.run(HANDLER_REACH)
+            results.append(check("only the relay reaches the message handler",
+                                 got == {"page": False, "frame": False, "frameBridge": False}, got))
 
             web.run(OUTCOME, "plugin:event|emit", {"event": "echo", "payload": {"n": 1}})
             got = web.run(WAIT_FOR_EVENT, "echo", 1)
