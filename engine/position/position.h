@@ -36,6 +36,12 @@ struct BoardSnapshot {
 // The chase rule in force: 0 none, 1 default, 2 sky rule. Changed only while no search runs.
 extern int chase_rule;
 
+// Verdicts on a repeated position, for the side to move.
+inline constexpr int REPETITION_NONE = 0;
+inline constexpr int REPETITION_DRAW = 1;
+inline constexpr int REPETITION_WIN = 2;   // the opponent is the offender
+inline constexpr int REPETITION_LOSS = 3;  // the side to move is the offender
+
 // What do_move changed that undo_move cannot recompute.
 struct UndoInfo {
     std::uint64_t prev_key;
@@ -136,6 +142,20 @@ struct Position {
     // The same test along one ray from a king square.
     bool line_attacked(int king_sq, int direction, Bitboard occupancy, Bitboard attackers,
                        int removed, int placed) const;
+
+    // Repetition and chase verdicts (repetition.cpp). They decide undecided history entries
+    // and chase runs as they go and store them; nothing else changes.
+
+    // The verdict on the current position: REPETITION_NONE, _DRAW, _WIN or _LOSS.
+    int repetition_verdict();
+    // The kind of ply_history entry `index`, deciding a candidate: PLY_CHASE or PLY_PLAIN, or
+    // PLY_CHECK for a check entry.
+    int is_chase_move(int index);
+    // The number of consecutive chasing moves of one side ending at chase entry `index`.
+    std::uint16_t chase_run_length(int index);
+    // The default rule on the cycle from key_history[cycle_start] to now: REPETITION_WIN or
+    // REPETITION_LOSS for a perpetual chase by one side, REPETITION_NONE when it decides nothing.
+    int default_chase_verdict(int cycle_start);
 };
 
 // Attack test of one face-up piece code on a plain board (face-down codes answer false).

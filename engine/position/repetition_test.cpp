@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/position/chase.h"
+#include "engine/position/move_token.h"
+#include "engine/position/position.h"
+#include "engine/position/position_testing.h"
+
+namespace {
+
+using namespace jq;
+
+constexpr int NONE = 0, DEFAULT = 1, SKY = 2;
+
+// Sets the chase rule for one test and puts the former one back.
+class ChaseRule {
+  public:
+    explicit ChaseRule(int rule) { chase_rule = rule; }
+    ~ChaseRule() { chase_rule = saved_; }
+
+  private:
+    int saved_ = chase_rule;
+};
+
+// The position after the move tokens, played under the chase rule in force.
+Position play(const std::string& fen, const std::string& moves) {
+    Position pos = jq_testing::fen_position(fen);
+    std::istringstream in(moves);
+    std::string token, reason;
+    while (in >> token) {
+        if (!apply_move_token(pos, token, &reason))
+            throw std::invalid_argument(token + ": " + reason);
+    }
+    return pos;
+}
+
+// Red rook on h2 and black knight on g6; the rook attacks the knight anew with each move.
+constexpr char KNIGHT_CHASE[] = "4k4/9/9/6n2/9/9/9/7R1/9/3K5 w - 0 1";
+constexpr char KNIGHT_CHASE_MOVES[] = "h2g2 g6h8 g2h2 h8g6";
+
+struct VerdictCase {
+    const char* name;
+    const char* fen;
+    const char* moves;
+    int verdict[3];  // under the rules none, default and sky
+};
+
+const VerdictCase VERDICT_CASES[] = {
+    {"four keys only", KNIGHT_CHASE, "h2g2 g6h8 g2h2", {0, 0, 0}},
+    {"no earlier equal key", KNIGHT_CHASE, "h2g2 g6h8 g2h2 h8g6 d0d1", {0, 0, 0}},
+    {"perpetual check by the side to move",
+     "4k4/R8/9/9/9/9/9/9/9/3K5 w - 0 1",
+     "a8a9 e9e8 a9a8 e8e9",
+     {3, 3, 3}},
+    {"perpetual check by the opponent",
+     "R3k4/9/9/9/9/9/9/9/9/3K5 b - 0 1",
+     "e9e8 a9a8 e8e9 a8a9",
+     {2, 2, 2}},
+    {"both sides check on every move",
+     "9/4k4/5r3/9/9/5c3/9/4R4/2n2K3/2R1C4 b - 0 1",
+     "f4e4 e2f2 e4f4 f2e2",
+     {1, 1, 1}},
+    {"one check, not perpetual",
+     "4k4/9/R8/9/9/9/9/9/9/3K5 w - 0 1",
+     "a7a9 e9e8 a9a7 e8e9",
+     {1, 1, 1}},
+    {"perpetual chase with one check",
+     "9/3k5/9/9/4n4/9/6R2/5K3/9/9 w - 0 1",
+     "g3e3 e5g4 e3g3 g4e5",
+     {1, 1, 1}},
+    {"rook chases a knight, chaser to move", KNIGHT_CHASE, KNIGHT_CHASE_MOVES, {1, 3, 3}},
+    {"rook chases a knight, chased side to move",
+     "4k4/9/9/6n2/9/9/9/6R2/9/3K5 b - 0 1",
+     "g6h8 g2h2 h8g6 h2g2",
+     {1, 2, 2}},
+    {"rook keeps attacking a standing knight",
+     "4k4/9/9/6n2/9/9/9/6R2/9/3K5 w - 0 1",
+     "g2g1 e9e8 g1g2 e8e9",
+     {1, 1, 1}},
+    {"the knight is protected",
+     "4k4/6r2/9/6n2/9/9/9/7R1/9/3K5 w - 0 1",
+     KNIGHT_CHASE_MOVES,
+     {1, 1, 1}},
+    {"rook chases a rook that takes back",
+     "4k4/9/9/6r2/9/9/9/7R1/9/3K5 w - 0 1",
+     "h2g2 g6h6 g2h2 h6g6",
+     {1, 1, 1}},
+    {"knight chases a protected rook",
+     "r3k4/9/9/r1N6/9/9/9/9/9/2R2K3 w - 0 1",
+     "c6b4 a6a5 b4c6 a5a6",
+     {1, 3, 3}},
+    {"rook chases a crossed pawn",
+     "4k4/9/9/9/9/9/2p6/9/3R5/5K3 w - 0 1",
+     "d1c1 c3d3 c1d1 d3c3",
+     {1, 3, 3}},
+    {"one attack on a crossed pawn",
+     "4k4/9/9/9/9/2p6/9/9/R8/3K5 w - 0 1",
+     "a1c1 e9e8 c1a1 e8e9",
+     {1, 1, 3}},
+    {"one attack on a pawn at home",
+     "4k4/9/9/2p6/9/9/9/9/R8/3K5 w - 0 1",
+     "a1c1 e9e8 c1a1 e8e9",
+     {1, 1, 1}},
+    {"each side attacks a pawn once",
+     "4k4/8r/9/9/6P2/2p6/9/9/R8/3K5 w - 0 1",
+     "a1c1 i8g8 c1a1 g8i8",
+     {1, 1, 1}},
+    {"a face-down rook point is chased",
+     "x3k4/9/2b6/9/2N6/9/9/9/9/3K5 w r 0 1",
+     "c5b7 e9e8 b7c5 e8e9",
+     {1, 1, 3}},
+    {"a revealed knight is not",
+     "n3k4/9/2b6/9/2N6/9/9/9/9/3K5 w - 0 1",
+     "c5b7 e9e8 b7c5 e8e9",
+     {1, 1, 1}},
+    {"a face-down rook point chases",
+     "4k4/9/9/9/n8/9/9/9/A8/X2K5 w R 0 1",
+     "a1b2 e9e8 b2a1 e8e9",
+     {1, 1, 3}},
+};
+
+int verdict_of(const VerdictCase& c, int rule) {
+    ChaseRule set(rule);
+    Position pos = play(c.fen, c.moves);
+    return pos.repetition_verdict();
+}
+
+TEST(RepetitionVerdict, UnderEachChaseRule) {
+    for (const VerdictCase& c : VERDICT_CASES) {
+        for (int rule : {NONE, DEFAULT, SKY}) {
+            EXPECT_EQ(verdict_of(c, rule), c.verdict[rule]) << c.name << ", rule " << rule;
+        }
+    }
+}
+
+TEST(RepetitionVerdict, ACheckSettlesTheCycleBeforeAnyChase) {
+    ChaseRule set(DEFAULT);
+    Position pos = play("9/3k5/9/9/4n4/9/6R2/5K3/9/9 w - 0 1", "g3e3 e5g4 e3g3 g4e5");
+    EXPECT_EQ(pos.default_chase_verdict(0), REPETITION_LOSS);
+    EXPECT_EQ(pos.repetition_verdict(), REPETITION_DRAW);
+}
+
+// Histories that legal play cannot give: an equal key two plies back, a cycle reaching back
+// over the last irreversible move.
+TEST(RepetitionVerdict, LooksOnlyFourPliesBackAndNotPastTheIrreversibleMove) {
+    ChaseRule set(DEFAULT);
+    Position pos = play(KNIGHT_CHASE, KNIGHT_CHASE_MOVES);
+    ASSERT_EQ(pos.repetition_verdict(), REPETITION_LOSS);
+    pos.irreversible_index = 1;
+    EXPECT_EQ(pos.repetition_verdict(), REPETITION_NONE);
+
+    Position two_back = play(KNIGHT_CHASE, "h2g2 g6h8 g2h2 h8g6 d0d1");
+    two_back.key_history[3] = two_back.key;
+    EXPECT_EQ(two_back.repetition_verdict(), REPETITION_NONE);
+}
+
+TEST(RepetitionVerdict, TakesTheMostRecentCycle) {
+    ChaseRule set(SKY);
+    // The rook chases in the first cycle only; the king then shuffles through a second one.
+    Position pos = play(KNIGHT_CHASE, std::string(KNIGHT_CHASE_MOVES) + " d0d1 e9e8 d1d0 e8e9");
+    EXPECT_EQ(pos.repetition_verdict(), REPETITION_DRAW);
+}
+
+TEST(DefaultChaseVerdict, GivesUpOnCyclesLongerThan240Plies) {
+    ChaseRule set(DEFAULT);
+    std::string moves;
+    for (int i = 0; i < 61; ++i) moves += std::string(KNIGHT_CHASE_MOVES) + " ";
+    Position pos = play(KNIGHT_CHASE, moves);
+    const int last = static_cast<int>(pos.key_history.size()) - 1;
+    EXPECT_EQ(pos.default_chase_verdict(last - 240), REPETITION_LOSS);
+    EXPECT_EQ(pos.default_chase_verdict(last - 242), REPETITION_NONE);
+    EXPECT_EQ(pos.repetition_verdict(), REPETITION_LOSS);
+}
+
+TEST(IsChaseMove, PlainAndCheckEntriesNeedNoAnalysis) {
+    ChaseRule set(SKY);
+    Position pos = play("4k4/R8/9/9/9/9/9/9/9/3K5 w - 0 1", "a8a9");
+    ASSERT_EQ(pos.ply_history[1].kind, PLY_CHECK);
+    EXPECT_EQ(pos.is_chase_move(1), PLY_CHECK);
+    EXPECT_EQ(pos.is_chase_move(0), PLY_PLAIN);
+
+    Position capture = play("4k4/9/9/9/9/9/9/9/6n2/3K2R2 w - 0 1", "g0g1");
+    EXPECT_EQ(capture.is_chase_move(1), PLY_PLAIN);
+    EXPECT_EQ(capture.ply_history[1].kind, PLY_PLAIN);
+}
+
+TEST(IsChaseMove, DecidesACandidateOnce) {
+    ChaseRule set(SKY);
+    Position pos = play(KNIGHT_CHASE, "h2g2 g6h8");
+    ASSERT_EQ(pos.ply_history[1].kind, PLY_UNDECIDED);
+    ASSERT_EQ(pos.ply_history[2].kind, PLY_UNDECIDED);
+
+    EXPECT_EQ(pos.is_chase_move(1), PLY_CHASE);
+    EXPECT_EQ(pos.ply_history[1].kind, PLY_CHASE);
+    EXPECT_EQ(pos.ply_history[1].run_known, 0);
+    // A second call answers from the stored decision, whatever the snapshot now shows.
+    std::memset(pos.snapshots[pos.ply_history[1].snapshot_index].board, 0, 90);
+    EXPECT_EQ(pos.is_chase_move(1), PLY_CHASE);
+
+    EXPECT_EQ(pos.is_chase_move(2), PLY_PLAIN);
+    EXPECT_EQ(pos.ply_history[2].run_known, 1);
+    EXPECT_EQ(pos.ply_history[2].run, 0);
+}
+
+TEST(IsChaseMove, MovesUnderAnotherRuleNeverChase) {
+    Position pos = [] {
+        ChaseRule set(DEFAULT);
+        return play(KNIGHT_CHASE, KNIGHT_CHASE_MOVES);
+    }();
+    ChaseRule set(SKY);
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(pos.is_chase_move(j), PLY_PLAIN);
+    EXPECT_EQ(pos.repetition_verdict(), REPETITION_DRAW);
+}
+
+TEST(ChaseRunLength, CountsTheSidesConsecutiveChases) {
+    ChaseRule set(SKY);
+    // Entry 1 is a king move; entries 3, 5 and 7 are rook moves that chase the knight.
+    Position pos = play(KNIGHT_CHASE, "d0d1 e9e8 h2g2 g6h8 g2h2 h8g6 h2g2");
+    for (int j : {3, 5, 7}) ASSERT_EQ(pos.is_chase_move(j), PLY_CHASE) << j;
+    EXPECT_EQ(pos.chase_run_length(7), 3);
+    EXPECT_EQ(pos.ply_history[3].run, 1);
+    EXPECT_EQ(pos.ply_history[5].run, 2);
+    EXPECT_EQ(pos.ply_history[5].run_known, 1);
+    EXPECT_EQ(pos.chase_run_length(5), 2);
+}
+
+TEST(ChaseRunLength, IsOneAtTheStartOfTheHistory) {
+    ChaseRule set(SKY);
+    Position first = play(KNIGHT_CHASE, "h2g2");
+    ASSERT_EQ(first.is_chase_move(1), PLY_CHASE);
+    EXPECT_EQ(first.chase_run_length(1), 1);
+
+    Position second = play("4k4/9/9/6n2/9/9/9/6R2/9/3K5 b - 0 1", "g6h8 g2h2");
+    ASSERT_EQ(second.is_chase_move(2), PLY_CHASE);
+    EXPECT_EQ(second.chase_run_length(2), 1);
+}
+
+// The sky rule's decisions through a thread's fresh cache equal those through a cache that
+// has seen every other case.
+TEST(ChaseTargetCache, GivesTheVerdictsOfAColdCache) {
+    std::vector<int> warm, cold;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const VerdictCase& c : VERDICT_CASES) warm.push_back(verdict_of(c, SKY));
+    }
+    for (const VerdictCase& c : VERDICT_CASES) {
+        std::thread([&] { cold.push_back(verdict_of(c, SKY)); }).join();
+    }
+    cold.insert(cold.end(), cold.begin(), cold.end());
+    EXPECT_EQ(warm, cold);
+}
+
+}  // namespace
