@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tv {
 
@@ -52,7 +53,13 @@ WindowEntry size_preset(std::string label, double width, double max_width) {
 }
 
 void* build_on_thread(void* out) {
-    *static_cast<BuiltinConfig*>(out) = builtin_config();
+    // An exception cannot leave a thread; the start-up fails here with its fixed line.
+    try {
+        *static_cast<BuiltinConfig*>(out) = builtin_config();
+    } catch (...) {
+        std::fputs("the generated configuration failed during creation\n", stderr);
+        std::exit(101);
+    }
     return nullptr;
 }
 
@@ -111,14 +118,14 @@ BuiltinConfig build_app_context() {
     BuiltinConfig config;
     pthread_attr_t attributes;
     pthread_t thread;
-    bool started = false;
-    if (pthread_attr_init(&attributes) == 0) {
-        started = pthread_attr_setstacksize(&attributes, kConfigStackBytes) == 0 &&
-                  pthread_create(&thread, &attributes, build_on_thread, &config) == 0;
+    int error = pthread_attr_init(&attributes);
+    if (error == 0) {
+        error = pthread_attr_setstacksize(&attributes, kConfigStackBytes);
+        if (error == 0) error = pthread_create(&thread, &attributes, build_on_thread, &config);
         pthread_attr_destroy(&attributes);
     }
-    if (!started) {
-        std::fputs("failed to spawn thread\n", stderr);
+    if (error != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(error));
         std::abort();
     }
     pthread_join(thread, nullptr);

@@ -79,7 +79,8 @@ inline constexpr std::string_view kProductName = "Tolvane揭棋";
 // Assembles the record from its constants.
 BuiltinConfig builtin_config();
 
-// The record built on a thread of its own with an 8 MiB stack, joined before returning.
+// The record built on a thread of its own with an 8 MiB stack, joined before returning. A thread
+// that cannot be started, or a build that fails inside it, ends the process.
 BuiltinConfig build_app_context();
 
 // The first window entry with this label, or null.

@@ -79,6 +79,10 @@ class DesktopApp : public AppHandle {
     std::unique_ptr<GlobalShortcuts> shortcuts_;
 };
 
+// Ends the process through the terminate handler, which the crash hook owns once set-up has
+// installed it; before that the message reaches standard error only.
+[[noreturn]] void fatal(const std::string& message);
+
 // The program's entry: start-up, set-up and the event loop; returns the exit code.
 int run(int argc, char** argv);
 

@@ -25,6 +25,10 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
            ends_with_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
+bool is_deep_link_url(std::string_view text) {
+    return starts_with_ignoring_case(text, kDeepLinkScheme);
+}
+
 }  // namespace
 
 bool is_game_record_path(std::string_view text) {
@@ -35,9 +39,12 @@ bool is_game_record_path(std::string_view text) {
 }
 
 std::vector<std::string> game_record_paths(const std::vector<std::string>& args) {
+    // A deep-link address that happens to end in an extension reaches the interface once, as
+    // an address.
     std::vector<std::string> paths;
-    std::copy_if(args.begin(), args.end(), std::back_inserter(paths),
-                 [](const std::string& a) { return is_game_record_path(a); });
+    std::copy_if(args.begin(), args.end(), std::back_inserter(paths), [](const std::string& a) {
+        return is_game_record_path(a) && !is_deep_link_url(a);
+    });
     return paths;
 }
 
@@ -53,9 +60,8 @@ std::vector<std::string> game_record_paths_from(const std::vector<std::string>& 
 
 std::vector<std::string> deep_link_urls(const std::vector<std::string>& args) {
     std::vector<std::string> urls;
-    std::copy_if(args.begin(), args.end(), std::back_inserter(urls), [](const std::string& a) {
-        return starts_with_ignoring_case(a, kDeepLinkScheme);
-    });
+    std::copy_if(args.begin(), args.end(), std::back_inserter(urls),
+                 [](const std::string& a) { return is_deep_link_url(a); });
     return urls;
 }
 

@@ -31,6 +31,13 @@ TEST(FileHandover, KeepsOrderAndLetters) {
     EXPECT_TRUE(game_record_paths({}).empty());
 }
 
+TEST(FileHandover, DeepLinkEndingInAnExtensionIsOnlyAnAddress) {
+    std::vector<std::string> args{"/opt/app", "tolvane-jieqi://open/game.pgn", "a.pgn"};
+    EXPECT_EQ(game_record_paths(args), (std::vector<std::string>{"a.pgn"}));
+    EXPECT_EQ(game_record_paths_from(args, "/r"), (std::vector<std::string>{"/r/a.pgn"}));
+    EXPECT_EQ(deep_link_urls(args), (std::vector<std::string>{"tolvane-jieqi://open/game.pgn"}));
+}
+
 TEST(FileHandover, SecondLaunchPathsAreMadeAbsolute) {
     EXPECT_EQ(
         game_record_paths_from({"/opt/app", "game.pgn", "../up/b.xqf", "/abs/c.fen"},

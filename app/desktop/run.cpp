@@ -1,28 +1,15 @@
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 #include "app/desktop/desktop_app.h"
 #include "app/shell/log.h"
 
 namespace tv {
 namespace {
-
-// Ends the process through the terminate handler, which the crash hook owns once set-up has
-// installed it; before that the message reaches standard error only.
-[[noreturn]] void fatal(const std::string& message) {
-    std::cerr << message << std::endl;
-    try {
-        throw std::runtime_error(message);
-    } catch (...) {
-        std::terminate();
-    }
-}
 
 LaunchOptions launch_options(int argc, char** argv) {
     LaunchOptions options;
@@ -37,17 +24,16 @@ LaunchOptions launch_options(int argc, char** argv) {
     return options;
 }
 
-BuiltinConfig configuration() {
+}  // namespace
+
+void fatal(const std::string& message) {
+    std::cerr << message << std::endl;
     try {
-        return build_app_context();
-    } catch (const std::exception& e) {
-        std::cerr << "the generated configuration failed during creation: " << e.what()
-                  << std::endl;
-        std::exit(101);
+        throw std::runtime_error(message);
+    } catch (...) {
+        std::terminate();
     }
 }
-
-}  // namespace
 
 int run(int argc, char** argv) {
     if (auto opened = init_app_log(); !opened) fatal(opened.error().text());
@@ -61,9 +47,10 @@ int run(int argc, char** argv) {
 
     // Global shortcuts and window discovery speak X11.
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(&argc, &argv)) fatal("cannot open the display");
+    if (!gtk_init_check(&argc, &argv))
+        fatal("failed to run the application: cannot open the display");
 
-    DesktopApp app(std::move(launch), configuration(), claim->listen_fd);
+    DesktopApp app(std::move(launch), build_app_context(), claim->listen_fd);
     g_idle_add_full(
         G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {

@@ -1,6 +1,7 @@
 // The set-up step: the main window, the managed state, the global shortcut, deep links and the
 // start-up hand-over of game-record files. Steps of subsystems not in this program yet are added
 // by them in their place.
+#include <system_error>
 #include <thread>
 
 #include "app/desktop/call_message.h"
@@ -91,17 +92,21 @@ void DesktopApp::spawn_startup_handover() {
     if (paths.empty() && urls.empty()) return;
     // The page may not listen yet half a second after start; what nobody received waits for the
     // first listener of "file-opened".
-    std::thread([this, paths = std::move(paths), urls = std::move(urls)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        run_on_main_thread([this, paths, urls] {
-            if (!main_.window) return;
-            if (!paths.empty()) events_.emit_or_hold("file-opened", Json(paths));
-            if (!urls.empty()) {
-                log_info("通过文件关联打开: " + Json(urls).dump());
-                events_.emit_or_hold("file-opened", Json(urls));
-            }
-        });
-    }).detach();
+    try {
+        std::thread([this, paths = std::move(paths), urls = std::move(urls)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            run_on_main_thread([this, paths, urls] {
+                if (!main_.window) return;
+                if (!paths.empty()) events_.emit_or_hold("file-opened", Json(paths));
+                if (!urls.empty()) {
+                    log_info("通过文件关联打开: " + Json(urls).dump());
+                    events_.emit_or_hold("file-opened", Json(urls));
+                }
+            });
+        }).detach();
+    } catch (const std::system_error& e) {
+        fatal(std::string("failed to spawn thread: ") + e.what());
+    }
 }
 
 }  // namespace tv
