@@ -44,10 +44,20 @@ Position play(const std::string& fen, const std::string& moves) {
 constexpr char KNIGHT_CHASE[] = "4k4/9/9/6n2/9/9/9/7R1/9/3K5 w - 0 1";
 constexpr char KNIGHT_CHASE_MOVES[] = "h2g2 g6h8 g2h2 h8g6";
 
+// A cannon that flees along its rank from a rook that follows it: the cannon leaves g7 for f7,
+// shuttles between h7 and f7 `shuttles` times, and comes back to g7 from f7 or, one shuttle
+// move later, from h7; every rook move attacks it anew.
+std::string cannon_flight(int shuttles, bool from_h7) {
+    std::string moves = "g7f7 g2f2";
+    for (int i = 0; i < shuttles; ++i) moves += " f7h7 f2h2 h7f7 h2f2";
+    return moves + (from_h7 ? " f7h7 f2h2 h7g7 h2g2" : " f7g7 f2g2");
+}
+constexpr char CANNON_FLIGHT[] = "4k4/9/6c2/9/9/9/9/6R2/9/3K5 b - 0 1";
+
 struct VerdictCase {
     const char* name;
     const char* fen;
-    const char* moves;
+    std::string moves;
     int verdict[3];  // under the rules none, default and sky
 };
 
@@ -123,6 +133,20 @@ const VerdictCase VERDICT_CASES[] = {
      "4k4/9/9/9/n8/9/9/9/A8/X2K5 w R 0 1",
      "a1b2 e9e8 b2a1 e8e9",
      {1, 1, 3}},
+    {"the rook chases two knights by turns",
+     "4k4/9/9/2n3n2/9/9/9/2R6/9/3K5 w - 0 1",
+     "c2g2 e9e8 g2c2 e8e9",
+     {1, 1, 3}},
+    {"a cycle from the last capture",
+     "4k4/9/9/6n2/9/9/9/6p2/9/3K2R2 w - 0 1",
+     "g0g2 g6h8 g2h2 h8g6 h2g2",
+     {1, 2, 2}},
+    {"a cycle from the last reveal",
+     "4k4/9/9/7n1/9/9/9/9/9/3K2X2 w R1 0 1",
+     "g0i2R e9e8 i2h2 e8e9 h2i2",
+     {1, 1, 2}},
+    {"a chase cycle of 240 plies", CANNON_FLIGHT, cannon_flight(59, false), {1, 2, 2}},
+    {"a chase cycle of 242 plies", CANNON_FLIGHT, cannon_flight(59, true), {1, 1, 2}},
 };
 
 int verdict_of(const VerdictCase& c, int rule) {
