@@ -7,6 +7,7 @@ Every step has a time limit; the program, the driver and their folders are remov
 import ctypes
 import json
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -82,8 +83,9 @@ def wait_for_exit(instance_socket):
         time.sleep(0.1)
 
 
-def press_ctrl_f5():
-    """Ctrl+F5 as the keyboard would send it, through XTest."""
+def press_keys(keysyms):
+    """Presses the keys in order and releases them in reverse, as the keyboard would, through
+    XTest."""
     x11 = ctypes.CDLL("libX11.so.6")
     xtst = ctypes.CDLL("libXtst.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -93,12 +95,28 @@ def press_ctrl_f5():
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(None)
-    ctrl = x11.XKeysymToKeycode(display, 0xFFE3)  # Control_L
-    f5 = x11.XKeysymToKeycode(display, 0xFFC2)    # F5
-    for key, down in ((ctrl, 1), (f5, 1), (f5, 0), (ctrl, 0)):
+    keys = [x11.XKeysymToKeycode(display, k) for k in keysyms]
+    for key, down in [(k, 1) for k in keys] + [(k, 0) for k in reversed(keys)]:
         xtst.XTestFakeKeyEvent(display, key, down, 0)
     x11.XFlush(display)
     x11.XCloseDisplay(display)
+
+
+CONTROL_L, F5 = 0xFFE3, 0xFFC2
+
+
+def fatal_start_text(program, env):
+    """Starts a copy of the program whose log folder cannot be made; returns its exit code,
+    standard error and whether a crash log appeared."""
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, os.path.basename(program))
+        shutil.copy2(program, copy)
+        with open(os.path.join(folder, "logs"), "w"):
+            pass
+        run = subprocess.run([copy], cwd=folder, env=env, timeout=STEP_TIMEOUT,
+                             capture_output=True)
+        crash = any(os.path.exists(os.path.join(folder, p, "crash.log")) for p in ("", "logs"))
+        return run.returncode, run.stderr.decode(errors="replace"), crash
 
 
 # Page-side helpers: listeners that record what arrives.
@@ -145,6 +163,10 @@ const poll = () => window.tvShell.invoke(name, args).then(
 poll();
 """
 
+EVENTS_SO_FAR = """
+done((window.received || {})[arguments[0]] || []);
+"""
+
 WAIT_FOR_BRIDGE = """
 const poll = () => (window.tvShell ? done(location.href) : setTimeout(poll, 50));
 poll();
@@ -169,6 +191,10 @@ def main():
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         web = WebDriver(port)
         results = []
+        code, stderr, crash = fatal_start_text(program, env)
+        results.append(check("a log folder that cannot be made ends start-up with its text",
+                             code != 0 and "app.log 初始化失败" in stderr and not crash,
+                             (code, stderr, crash)))
         try:
             wait_for_driver(port)
             web.start(program, ["--automation", "Opening.PGN", "readme.txt"])
@@ -211,6 +237,8 @@ def main():
             got = web.run(WAIT_FOR_EVENT, "echo", 1)
             results.append(check("an event reaches the page", got == [{"n": 1}], got))
 
+            web.run(OUTCOME, "plugin:window|minimize", {})
+            web.run(WAIT_FOR_VALUE, "plugin:window|is_minimized", {}, True)
             record_dir = os.path.join(home, "records")
             os.makedirs(record_dir)
             second = subprocess.run([program, "game.pgn", "notes.txt"], cwd=record_dir, env=env,
@@ -220,10 +248,25 @@ def main():
             got = web.run(WAIT_FOR_EVENT, "file-opened", 2)
             results.append(check("the second launch's record reaches the page as file-opened",
                                  got[1:] == [[os.path.join(record_dir, "game.pgn")]], got))
+            got = web.run(WAIT_FOR_VALUE, "plugin:window|is_minimized", {}, False)
+            results.append(check("a second launch restores the minimised window", got is False, got))
 
-            press_ctrl_f5()
+            link = "tolvane-jieqi://open/game.pgn?id=7"
+            subprocess.run([program, "notes.txt"], env=env, timeout=STEP_TIMEOUT)
+            subprocess.run([program, link], env=env, timeout=STEP_TIMEOUT)
+            got = web.run(WAIT_FOR_EVENT, "file-opened", 3)
+            results.append(check("a deep link reaches the page once, as its address",
+                                 got[2:] == [[link]], got))
+
+            press_keys([F5])
+            press_keys([CONTROL_L, F5])
             got = web.run(WAIT_FOR_EVENT, "bridge-toggle", 1)
-            results.append(check("Ctrl+F5 emits bridge-toggle", got == [None], got))
+            time.sleep(0.3)
+            got = web.run(EVENTS_SO_FAR, "bridge-toggle")
+            results.append(check("Ctrl+F5 emits one bridge-toggle, F5 alone none", got == [None], got))
+            got = web.run(EVENTS_SO_FAR, "file-opened")
+            results.append(check("a launch without records or links hands nothing over",
+                                 len(got) == 3, got))
 
             web.navigate("tvweb://elsewhere/")
             href = web.run(WAIT_FOR_BRIDGE)
