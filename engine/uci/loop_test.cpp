@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/uci/cpu_tier.h"
 #include "engine/uci/testdata/transcript.h"
 
 namespace jq_test {
@@ -63,10 +64,18 @@ TEST(Loop, IsreadyTellsTierAndNetOnlyTheFirstTime) {
     EXPECT_EQ(replies[3], "readyok");
 }
 
+// Each tier this processor runs is its own build, which names itself.
 TEST(Loop, IsreadyNamesAForcedTier) {
-    const Lines replies =
-        EngineRun().environment({{"DVX_TIER", "x86-64-ssse3"}}).replies("isready\n");
-    EXPECT_EQ(replies.at(0), "info string ISA tier x86-64-ssse3 (linux x86_64, DVX_TIER set)");
+    const jq::TierDetection machine = jq::detect_tiers(jq::read_cpuid());
+    for (int i = machine.best; i < jq::kTierCount; ++i) {
+        if (!machine.supported[i]) continue;
+        const std::string tier(jq::kTierNames[i]);
+        const Lines replies = EngineRun().environment({{"DVX_TIER", tier}}).replies("isready\n");
+        EXPECT_EQ(replies.at(0), "info string ISA tier " + tier + " (linux x86_64, DVX_TIER set)");
+    }
+    EXPECT_EQ(
+        EngineRun().environment({{"DVX_TIER", ""}}).replies("isready\n").at(0),
+        "info string ISA tier " + std::string(jq::kTierNames[machine.best]) + " (linux x86_64)");
 }
 
 TEST(Loop, WithoutNetStartUpAndEveryIsreadySayWhy) {

@@ -95,14 +95,17 @@ TEST(ToolCommands, NnbenchTimesTheNetCode) {
 
 TEST(ToolCommands, NetConversion) {
     const std::string out = scratch_path("decoded.nnue");
-    const Lines replies = EngineRun().replies(
-        "exportnet\ndecodenet only-one\ndecodenet "
-        "missing.nnue " +
-        out + "\nexportnet " + out + "\n");
-    EXPECT_EQ(replies, (Lines{"info string usage: decodenet <in> <out> | exportnet <out>",
-                              "info string usage: decodenet <in> <out> | exportnet <out>",
-                              "info string decodenet failed: net missing.nnue not found",
-                              "info string exportnet wrote " + out}));
+    const std::string unwritable = out + "-no-such-folder/net.nnue";
+    const Lines replies =
+        EngineRun().replies("exportnet\ndecodenet only-one\ndecodenet missing.nnue " + out +
+                            "\nexportnet " + unwritable + "\nexportnet " + out + "\n");
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies[0], "info string usage: decodenet <in> <out> | exportnet <out>");
+    EXPECT_EQ(replies[1], "info string usage: decodenet <in> <out> | exportnet <out>");
+    EXPECT_EQ(replies[2], "info string decodenet failed: net missing.nnue not found");
+    EXPECT_EQ(replies[3].rfind("info string exportnet failed: ", 0), 0u) << replies[3];
+    EXPECT_NE(replies[3].find(unwritable), std::string::npos) << replies[3];
+    EXPECT_EQ(replies[4], "info string exportnet wrote " + out);
     EXPECT_EQ(file_bytes(out), file_bytes(JQ_DEFAULT_NET));
     std::filesystem::remove(out);
 
