@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/position/chase.h"
+#include "engine/position/chase_reference.h"
 #include "engine/position/position.h"
 #include "engine/position/position_testing.h"
 
@@ -105,6 +106,44 @@ TEST(PinAnalysis, FindsTheBlockersOfTheKing) {
         EXPECT_EQ(pinned, squares(c.pinned)) << c.name;
         EXPECT_EQ(pinners, squares(c.pinners)) << c.name;
     }
+}
+
+Bitboard bitboard_of(const jq_reference::Squares& flags) {
+    Bitboard set{};
+    for (int sq = 0; sq < 90; ++sq) {
+        if (flags[sq]) set.set(sq);
+    }
+    return set;
+}
+
+// Random boards, face-down pieces standing as their start identities and revealed pieces
+// anywhere, judged by the engine and by a plain transcription of the same rules.
+TEST(ChaseTargets, AgreeWithAPlainTranscriptionOnRandomBoards) {
+    std::mt19937_64 rng(17);
+    int chased = 0, pinned = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const ChaseBoard board = make_chase_board(jq_testing::random_position(rng).board);
+        jq_reference::ChaseBoard plain;
+        std::copy(board.squares, board.squares + 90, plain.begin());
+        const ChasePieces pieces = list_chase_pieces(board.squares);
+        for (int side : {RED, BLACK}) {
+            const jq_reference::Pins expected = jq_reference::pins(plain, side);
+            Bitboard pinned_set, pinners;
+            pin_analysis(board.squares, side, pieces, pinned_set, pinners);
+            ASSERT_EQ(pinned_set, bitboard_of(expected.pinned))
+                << jq_testing::board_text(board.squares);
+            ASSERT_EQ(pinners, bitboard_of(expected.pinners))
+                << jq_testing::board_text(board.squares);
+            const Bitboard targets = chase_targets(board.squares, side);
+            ASSERT_EQ(targets, bitboard_of(jq_reference::chase_targets(plain, side)))
+                << jq_testing::board_text(board.squares) << " side " << side;
+            chased += targets.popcount();
+            pinned += pinned_set.popcount();
+        }
+    }
+    // The boards must reach the rules' branches, not only empty answers.
+    EXPECT_GT(chased, 1000);
+    EXPECT_GT(pinned, 500);
 }
 
 // Far more boards than slots, so that slots are replaced and the same slots asked about
