@@ -160,6 +160,29 @@ TEST(Permissions, FileSystemScopeCoversTheFiveFoldersAndDeniesWebViewData) {
     }
 }
 
+TEST(Permissions, WebViewDataIsDeniedOnlyBelowTheLocalDataFolder) {
+    const AppBaseDirs dirs{"/c/app", "/d/app", "/l/app", "/k/app", "/g/app"};
+    struct Case {
+        const char* path;
+        bool in_scope;
+    };
+    const Case cases[] = {
+        {"/l/app/storage/setting.json", true},
+        {"/l/app/EBWebView", true},
+        {"/l/app/EBWebView/Default/Cookies", false},
+        {"/d/app/EBWebView/Default/Cookies", true},
+        {"/c/app/EBWebView/x", true},
+        {"/l/app/ebwebview/x", true},
+        {"/k/app/x", true},
+        {"/g/app/app.log", true},
+        {"/l", false},
+        {"/l/app2/x", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs_path_in_scope(c.path, dirs), c.in_scope) << c.path;
+    }
+}
+
 TEST(Permissions, UnresolvedFoldersAdmitNothing) {
     AppBaseDirs none;
     EXPECT_FALSE(fs_path_in_scope("/", none));

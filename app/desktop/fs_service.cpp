@@ -34,6 +34,24 @@ Result<std::string> read_whole(const fs::path& path) {
     return data;
 }
 
+// The folders as the system resolves them, links followed.
+AppBaseDirs resolved(const AppBaseDirs& dirs) {
+    auto real = [](const fs::path& folder) {
+        std::error_code ec;
+        fs::path path = fs::weakly_canonical(folder, ec);
+        return ec ? fs::path() : path;
+    };
+    return {real(dirs.config), real(dirs.data), real(dirs.local_data), real(dirs.cache),
+            real(dirs.log)};
+}
+
+// A link inside the scope must not lead out of it, nor into the denied folder.
+bool resolves_in_scope(const fs::path& path, const AppBaseDirs& dirs) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(path, ec);
+    return !ec && fs_path_in_scope(real, resolved(dirs));
+}
+
 }  // namespace
 
 Result<fs::path> FsService::scoped_path(const nlohmann::json& args) const {
@@ -48,7 +66,7 @@ Result<fs::path> FsService::scoped_path(const nlohmann::json& args) const {
         if (!folder) return AppError::bad_request("unknown folder: " + base->dump());
         path = *folder / path;
     }
-    if (!fs_path_in_scope(path, context_.dirs)) {
+    if (!fs_path_in_scope(path, context_.dirs) || !resolves_in_scope(path, context_.dirs)) {
         return AppError::io("forbidden path: " + path.string());
     }
     return path.lexically_normal();

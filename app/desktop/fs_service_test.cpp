@@ -67,6 +67,29 @@ TEST_F(FsServiceTest, RefusesOutsideTheScopeAndTheWebViewData) {
     EXPECT_FALSE(call("exists", json::object()));
 }
 
+TEST_F(FsServiceTest, LinksAreFollowedBeforeTheScopeCheck) {
+    fs::create_symlink(root_ / "outside.txt", data_ / "storage/out");
+    fs::create_symlink(data_ / "EBWebView", data_ / "storage/web");
+    fs::create_symlink(root_, data_ / "storage/up");
+    fs::create_symlink(data_ / "storage/notes.txt", data_ / "storage/alias");
+    for (const char* name : {"out", "web/Cookies", "up/outside.txt"}) {
+        EXPECT_FALSE(call("read_text_file", {{"path", (data_ / "storage" / name).string()}}))
+            << name;
+    }
+    EXPECT_FALSE(call("mkdir", {{"path", (data_ / "storage/up/made").string()}}));
+    EXPECT_FALSE(fs::exists(root_ / "made"));
+    EXPECT_TRUE(call("read_text_file", {{"path", (data_ / "storage/alias").string()}}));
+
+    // The application's folder may itself be a link.
+    fs::create_directory_symlink(data_, root_ / "linked");
+    context_.dirs = {root_ / "config", root_ / "linked", root_ / "linked", root_ / "cache",
+                     root_ / "linked/logs"};
+    service_.reset();
+    auto text = call("read_text_file", {{"path", (root_ / "linked/storage/notes.txt").string()}});
+    EXPECT_TRUE(text) << text.error().text();
+    EXPECT_FALSE(call("read_text_file", {{"path", (root_ / "linked/storage/out").string()}}));
+}
+
 TEST_F(FsServiceTest, CreatesFoldersBelowTheDataFolder) {
     ASSERT_TRUE(call("mkdir", {{"path", (data_ / "books").string()}}));
     EXPECT_TRUE(fs::is_directory(data_ / "books"));
