@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 
 namespace tv {
@@ -123,64 +124,61 @@ TEST(Permissions, ScopeVariablesExpandToTheirFolders) {
     EXPECT_FALSE(expand_scope_pattern("/etc", kDirs));
 }
 
-TEST(Permissions, FileSystemScopeCoversTheFiveFoldersAndDeniesWebViewData) {
-    struct Case {
-        std::string path;
-        bool in_scope;
-    };
-    const std::string data = kDirs.data.string();
-    const Case cases[] = {
-        {data, true},
-        {data + "/", true},
-        {data + "/storage", true},
-        {data + "/storage/setting.json", true},
-        {data + "/web/1.2.0/index.html", true},
-        {data + "/EBWebView", true},
-        {data + "/EBWebView/", true},
-        {data + "/EBWebView/Default/Cookies", false},
-        {data + "/EBWebView/../storage/setting.json", true},
-        {data + "/./EBWebView/x", false},
-        {data + "//EBWebView//x", false},
-        {data + "/../other/file", false},
-        {data + "/storage/../../com.tolvane.jieqi.desktop.bak/x", false},
-        {data + "-evil/file", false},
-        {kDirs.config.string() + "/settings.json", true},
-        {kDirs.cache.string() + "/x/y/z", true},
-        {kDirs.log.string(), true},
-        {kDirs.log.string() + "/app.log", true},
-        {"/home/u/.local/share", false},
-        {"/home/u/.local/state/com.tolvane.jieqi.desktop", false},
-        {"/etc/passwd", false},
-        {"/", false},
-        {"storage/setting.json", false},
-        {"", false},
-    };
+struct ScopeCase {
+    std::string path;
+    bool in_scope;
+};
+
+void expect_scope(const AppBaseDirs& dirs, std::initializer_list<ScopeCase> cases) {
     for (const auto& c : cases) {
-        EXPECT_EQ(fs_path_in_scope(c.path, kDirs), c.in_scope) << c.path;
+        EXPECT_EQ(fs_path_in_scope(c.path, dirs), c.in_scope) << c.path;
     }
+}
+
+TEST(Permissions, FileSystemScopeCoversTheFiveFoldersAndDeniesWebViewData) {
+    const std::string data = kDirs.data.string();
+    expect_scope(kDirs, {
+                            {data, true},
+                            {data + "/", true},
+                            {data + "/storage", true},
+                            {data + "/storage/setting.json", true},
+                            {data + "/web/1.2.0/index.html", true},
+                            {data + "/EBWebView", true},
+                            {data + "/EBWebView/", true},
+                            {data + "/EBWebView/Default/Cookies", false},
+                            {data + "/EBWebView/../storage/setting.json", true},
+                            {data + "/./EBWebView/x", false},
+                            {data + "//EBWebView//x", false},
+                            {data + "/../other/file", false},
+                            {data + "/storage/../../com.tolvane.jieqi.desktop.bak/x", false},
+                            {data + "-evil/file", false},
+                            {kDirs.config.string() + "/settings.json", true},
+                            {kDirs.cache.string() + "/x/y/z", true},
+                            {kDirs.log.string(), true},
+                            {kDirs.log.string() + "/app.log", true},
+                            {"/home/u/.local/share", false},
+                            {"/home/u/.local/state/com.tolvane.jieqi.desktop", false},
+                            {"/etc/passwd", false},
+                            {"/", false},
+                            {"storage/setting.json", false},
+                            {"", false},
+                        });
 }
 
 TEST(Permissions, WebViewDataIsDeniedOnlyBelowTheLocalDataFolder) {
     const AppBaseDirs dirs{"/c/app", "/d/app", "/l/app", "/k/app", "/g/app"};
-    struct Case {
-        const char* path;
-        bool in_scope;
-    };
-    const Case cases[] = {
-        {"/l/app/storage/setting.json", true},
-        {"/l/app/EBWebView", true},
-        {"/l/app/EBWebView/Default/Cookies", false},
-        {"/d/app/EBWebView/Default/Cookies", true},
-        {"/c/app/EBWebView/x", true},
-        {"/l/app/ebwebview/x", true},
-        {"/k/app/x", true},
-        {"/g/app/app.log", true},
-        {"/l", false},
-        {"/l/app2/x", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fs_path_in_scope(c.path, dirs), c.in_scope) << c.path;
-    }
+    expect_scope(dirs, {
+                           {"/l/app/storage/setting.json", true},
+                           {"/l/app/EBWebView", true},
+                           {"/l/app/EBWebView/Default/Cookies", false},
+                           {"/d/app/EBWebView/Default/Cookies", true},
+                           {"/c/app/EBWebView/x", true},
+                           {"/l/app/ebwebview/x", true},
+                           {"/k/app/x", true},
+                           {"/g/app/app.log", true},
+                           {"/l", false},
+                           {"/l/app2/x", false},
+                       });
 }
 
 TEST(Permissions, UnresolvedFoldersAdmitNothing) {
