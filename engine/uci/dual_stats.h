@@ -15,4 +15,8 @@ struct DualStats {
 
 inline DualStats dual_stats;
 
+// Appends "big small smallRejected" as one line to the file at the UTF-8 `path` when either net
+// counted an evaluation. A null path, or a file that cannot be opened, writes nothing.
+void append_dual_stats(const char* path, const DualStats& stats);
+
 }  // namespace jq::inline JQ_TIER_NS

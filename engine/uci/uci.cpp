@@ -1,6 +1,5 @@
 #include "engine/uci/uci.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -9,7 +8,6 @@
 
 #include "engine/eval/net_active.h"
 #include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
 #include "engine/uci/dual_stats.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/output.h"
@@ -117,19 +115,6 @@ Next execute(Engine& engine, const std::string& line) {
     return Next::Continue;
 }
 
-// DVX_DUALSTATS names a file that collects the dual-net counters of runs that evaluated.
-void append_dual_stats() {
-    const char* path = std::getenv("DVX_DUALSTATS");
-    const DualStats& stats = dual_stats;
-    if (!path || (stats.big == 0 && stats.small == 0)) return;
-    if (std::FILE* f = open_utf8(path, "ab")) {
-        std::fprintf(f, "%llu %llu %llu\n", static_cast<unsigned long long>(stats.big),
-                     static_cast<unsigned long long>(stats.small),
-                     static_cast<unsigned long long>(stats.small_rejected));
-        std::fclose(f);
-    }
-}
-
 }  // namespace
 
 int engine_main(int argc, char** argv) {
@@ -146,7 +131,8 @@ int engine_main(int argc, char** argv) {
         while (std::getline(std::cin, line) && execute(engine, line) == Next::Continue) {
         }
     }
-    append_dual_stats();
+    // DVX_DUALSTATS names a file that collects the dual-net counters of runs that evaluated.
+    append_dual_stats(std::getenv("DVX_DUALSTATS"), dual_stats);
     return 0;
 }
 
