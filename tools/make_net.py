@@ -4,7 +4,8 @@
   make_net.py material OUT [shape options] [--values R,N,B,A,C,P,X]
       a net that evaluates by material: piece values (in centipawns) in its PSQT weights
   make_net.py random OUT [shape options] [--seed N] [--tail N]
-      seeded random weights; about a quarter of the features get an all-zero PSQT row
+      seeded random weights; about a quarter of the features get an all-zero PSQT row, fewer in
+      higher king buckets
   make_net.py compress L|Z IN OUT [--seed N]
       the container of method L or Z for the raw image IN (Z: seeded coefficient table)
 
@@ -140,9 +141,16 @@ def random_net(layout, seed, tail):
     L = layout
     net = Net(L)
     net.biases = [rnd.randint(-300, 300) for _ in range(L.w)]
+    # Empty features (all-zero PSQT rows; their weights may still be non-zero). As with squares a
+    # piece never reaches, a feature empty in a king bucket is empty in the buckets before it;
+    # higher buckets have fewer, so features in use sit on empty ones of the previous bucket too.
+    board = L.b * PLANE_FEATURES
+    chance = [rnd.random() for _ in range(PLANE_FEATURES)]
     for g in range(L.f):
-        if rnd.random() < 0.25:
-            continue  # an empty feature; its weights may still be non-zero
+        if g < board and chance[g % PLANE_FEATURES] < 0.3 - 0.04 * (g // PLANE_FEATURES):
+            continue
+        if g >= board and rnd.random() < 0.25:
+            continue
         net.psqt[g] = [rnd.randint(-3000, 3000) for _ in range(BUCKETS)]
     for g in range(L.f):
         spread = rnd.choice((0, 3, 40, 400))
@@ -314,7 +322,8 @@ def encode_z(image, seed):
         near = []  # (feature, coefficient index, counts for the neighbour class)
 
         def add(present, feature, coefficient, counts):
-            if present and not empty[feature]:
+            # Features in use are predicted from features in use, empty ones from empty ones.
+            if present and empty[feature] == empty[g]:
                 near.append((feature, coefficient, counts))
 
         if empty[g]:

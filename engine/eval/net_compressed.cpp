@@ -132,8 +132,11 @@ class RangeNetDecoder {
             Neighbour near[7];
             int count = 0;
             int mode = 0, row_index, state_class;
+            // A neighbour of a feature in use must be in use too; an empty feature is predicted
+            // only from the same feature of the previous bucket, when that is empty as well.
             auto add = [&](bool present, int feature, int coefficient, bool counts) {
-                if (present && !empty[feature]) near[count++] = {feature, coefficient, counts};
+                if (present && empty[feature] == empty[g])
+                    near[count++] = {feature, coefficient, counts};
             };
             if (empty[g]) {
                 mode = 1;

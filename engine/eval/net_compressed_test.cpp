@@ -108,6 +108,30 @@ TEST(NetCompressed, RowCountFollowsTheKingBuckets) {
     EXPECT_EQ(v3[payload_of(v3)], 16 * 3 + 17);
 }
 
+// Each feature kind reads its own coefficient row: board features the row of their bucket and
+// plane, pool features only the left coefficient of the pool row, empty features only the
+// previous-bucket coefficient of the empty row, and that only from an empty feature (in the
+// fixture every empty feature lies on one). Rows 16B + 1 to 16B + 15 are carried unused.
+TEST(NetCompressed, OnlyTheSelectedCoefficientsSteerTheDecoding) {
+    const Bytes z = fixture("random_v3.Z.nnue");  // three king buckets: pool row 48, empty row 64
+    const std::size_t table = payload_of(z) + 1;
+    struct Case {
+        int row, coefficient;
+        bool steers;
+    } cases[] = {
+        {0, 1, true},   {0, 0, false},  // bucket 0 has no previous bucket
+        {37, 0, true},  {37, 6, true},  {48, 1, true}, {48, 0, false}, {48, 6, false},
+        {49, 0, false}, {63, 3, false}, {64, 0, true}, {64, 1, false}, {64, 6, false},
+    };
+    for (const auto& c : cases) {
+        Bytes changed = z;
+        changed[table + 7 * c.row + c.coefficient] += 17;
+        Bytes image;
+        EXPECT_NE(decode_compressed_net(changed.data(), changed.size(), image), c.steers)
+            << "row " << c.row << ", coefficient " << c.coefficient;
+    }
+}
+
 TEST(NetCompressed, HugeLayerSizesAreRefusedBeforeAllocating) {
     Bytes z = fixture("random_v1.Z.nnue");
     Bytes crafted(z.begin(), z.begin() + 16);
