@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,6 +62,30 @@ TEST(TierBuilds, NoInitialiserIsLeftForTheCRuntime) {
             EXPECT_EQ(sections.find(runtime_list), std::string::npos) << object << runtime_list;
         }
     }
+}
+
+// The process entry runs before any tier is chosen, and the base tier runs on any processor, so
+// both use nothing beyond the base set: no VEX or EVEX encoding, no wide or mask registers, none
+// of the later scalar and SSE additions. (tzcnt is left out: the compiler writes bsf as rep bsf,
+// which older processors run as bsf.)
+TEST(TierBuilds, TheEntryAndTheBaseTierArePlainX86_64) {
+    const std::regex later_sets(
+        R"(%[yz]mm|%k[0-7]\b|^v|^(popcnt|lzcnt|andn\b|bextr|bls|bzhi|pdep|pext\b|mulx|rorx|)"
+        R"(sarx|shlx|shrx|movbe|crc32|pshufb|palignr|phadd|phsub|pabs|psign|pmaddubsw|)"
+        R"(pmulhrsw|lddqu|movddup|movs[hl]dup|haddp|hsubp|addsubp|ptest|pblend|blendp|)"
+        R"(pminsb|pminsd|pminu[wd]|pmaxsb|pmaxsd|pmaxu[wd]|pmulld|pmuldq|pcmpeqq|pcmpgtq|)"
+        R"(packusdw|pextr[bdq]|pinsr[bdq]|pmov[sz]x|round|dpp|insertps|extractps|mpsadbw|)"
+        R"(phminposuw|movntdqa|pcmp[ei]str))");
+    std::istringstream objects(JQ_DISPATCHER_OBJECTS " " JQ_DRAVONIX_TIERS "/t_x86_64.o");
+    int instructions = 0;
+    for (std::string object; objects >> object;) {
+        std::istringstream listing(
+            shell_output("objdump -d --no-show-raw-insn " + object + " | cut -sf2"));
+        for (std::string line; std::getline(listing, line); ++instructions) {
+            EXPECT_FALSE(std::regex_search(line, later_sets)) << object << ": " << line;
+        }
+    }
+    EXPECT_GT(instructions, 100);
 }
 
 TEST(TierBuilds, OnlyTheChosenTierInitialisesAndRuns) {
