@@ -202,6 +202,15 @@ TEST(DefaultChaseVerdict, GivesUpOnCyclesLongerThan240Plies) {
     EXPECT_EQ(pos.repetition_verdict(), REPETITION_LOSS);
 }
 
+// The search marks its null moves in the move history; a cycle through one is not judged.
+TEST(DefaultChaseVerdict, GivesNoDecisionOnACycleWithANullMove) {
+    ChaseRule set(DEFAULT);
+    Position pos = play(KNIGHT_CHASE, KNIGHT_CHASE_MOVES);
+    ASSERT_EQ(pos.default_chase_verdict(0), REPETITION_LOSS);
+    pos.move_history[1] = NULL_MOVE_CODE;
+    EXPECT_EQ(pos.default_chase_verdict(0), REPETITION_NONE);
+}
+
 TEST(IsChaseMove, PlainAndCheckEntriesNeedNoAnalysis) {
     ChaseRule set(SKY);
     Position pos = play("4k4/R8/9/9/9/9/9/9/9/3K5 w - 0 1", "a8a9");
@@ -252,6 +261,34 @@ TEST(ChaseRunLength, CountsTheSidesConsecutiveChases) {
     EXPECT_EQ(pos.ply_history[5].run, 2);
     EXPECT_EQ(pos.ply_history[5].run_known, 1);
     EXPECT_EQ(pos.chase_run_length(5), 2);
+}
+
+// A decision belongs to the move's own history entry: copies keep it, taking the move back
+// drops it, and the move made again is a fresh candidate.
+TEST(IsChaseMove, DecisionsTravelWithCopiesAndLeaveWithTheirMove) {
+    ChaseRule set(SKY);
+    Position pos = jq_testing::fen_position(KNIGHT_CHASE);
+    const Move rook = make_move(square_of(7, 2), square_of(6, 2));
+    UndoInfo undo;
+    pos.do_move(rook, undo);
+    ASSERT_EQ(pos.is_chase_move(1), PLY_CHASE);
+    const Position copy = pos;
+    EXPECT_EQ(copy.ply_history[1].kind, PLY_CHASE);
+    pos.undo_move(rook, undo);
+    EXPECT_EQ(pos.ply_history.size(), 1u);
+    EXPECT_TRUE(pos.snapshots.empty());
+    pos.do_move(rook, undo);
+    EXPECT_EQ(pos.ply_history[1].kind, PLY_UNDECIDED);
+    EXPECT_EQ(pos.is_chase_move(1), PLY_CHASE);
+}
+
+TEST(ChaseRunLength, AnEarlierCheckOfTheSameSideEndsTheRun) {
+    ChaseRule set(SKY);
+    // The rook checks along the back rank, then attacks the knight from g9.
+    Position pos = play(KNIGHT_CHASE, "h2h9 e9e8 h9g9");
+    ASSERT_EQ(pos.is_chase_move(1), PLY_CHECK);
+    ASSERT_EQ(pos.is_chase_move(3), PLY_CHASE);
+    EXPECT_EQ(pos.chase_run_length(3), 1);
 }
 
 TEST(ChaseRunLength, IsOneAtTheStartOfTheHistory) {
