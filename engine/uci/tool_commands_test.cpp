@@ -123,25 +123,29 @@ TEST(ToolCommands, DecodenetOfACompressedNet) {
     std::filesystem::remove(out);
 }
 
-// Every tier this processor runs gives the same counts and evaluations.
+// Every tier this processor runs gives the same counts and evaluations, with the default net and
+// with a random net, whose layers all take part.
 TEST(ToolCommands, EveryTierAnswersAlike) {
     const std::string input =
         "perft 3\nperftc 2\neval\nqnneval\n"
         "position startpos moves b2e2C h9g7n e2e6 c6c5p e0e1 a9a7r\nperft 2\nperftc 2\neval\n"
         "qnneval\n";
     const std::regex timing(R"( \(\d+ ms\)$)");
-    auto answers = [&](const std::string& tier) {
-        Lines lines = EngineRun().environment({{"DVX_TIER", tier}}).replies(input);
-        for (std::string& line : lines) line = std::regex_replace(line, timing, "");
-        return lines;
-    };
     const jq::TierDetection machine = jq::detect_tiers(jq::read_cpuid());
-    const Lines base = answers("x86-64");
-    ASSERT_EQ(base.size(), 8u);
-    for (int i = machine.best; i < jq::kTierCount - 1; ++i) {
-        if (!machine.supported[i]) continue;
-        const std::string tier(jq::kTierNames[i]);
-        EXPECT_EQ(answers(tier), base) << tier;
+    const EngineCopy random_net("random-net", std::string(JQ_TEST_NET_DIR) + "random_v1.nnue");
+    for (const std::string& exe : {std::string(JQ_DRAVONIX), random_net.exe()}) {
+        auto answers = [&](const std::string& tier) {
+            Lines lines = EngineRun().program(exe).environment({{"DVX_TIER", tier}}).replies(input);
+            for (std::string& line : lines) line = std::regex_replace(line, timing, "");
+            return lines;
+        };
+        const Lines base = answers("x86-64");
+        ASSERT_EQ(base.size(), 8u) << exe;
+        for (int i = machine.best; i < jq::kTierCount - 1; ++i) {
+            if (!machine.supported[i]) continue;
+            const std::string tier(jq::kTierNames[i]);
+            EXPECT_EQ(answers(tier), base) << exe << " " << tier;
+        }
     }
 }
 

@@ -27,20 +27,34 @@ inline std::string scratch_path(const std::string& name) {
         .string();
 }
 
-// A copy of the engine alone in a folder of its own, where no net file is found; removed when the
-// test program ends.
-inline const std::string& netless_engine() {
-    static const struct Copy {
-        std::filesystem::path dir = scratch_path("netless");
-        std::string exe = (dir / "dravonix").string();
-        Copy() {
-            std::filesystem::create_directories(dir);
-            std::filesystem::copy_file(JQ_DRAVONIX, exe,
-                                       std::filesystem::copy_options::overwrite_existing);
+// A copy of the engine in a folder of its own, with `default_net` (when given) as the default net
+// beside it; removed with this object.
+class EngineCopy {
+  public:
+    explicit EngineCopy(const std::string& name, const std::string& default_net = "") {
+        std::filesystem::create_directories(dir_ = scratch_path(name));
+        exe_ = (dir_ / "dravonix").string();
+        const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(JQ_DRAVONIX, exe_, overwrite);
+        if (!default_net.empty()) {
+            std::filesystem::copy_file(default_net, dir_ / "dravonix-20261030.nnue", overwrite);
         }
-        ~Copy() { std::filesystem::remove_all(dir); }
-    } copy;
-    return copy.exe;
+    }
+    ~EngineCopy() { std::filesystem::remove_all(dir_); }
+    EngineCopy(const EngineCopy&) = delete;
+    EngineCopy& operator=(const EngineCopy&) = delete;
+
+    const std::string& exe() const { return exe_; }
+
+  private:
+    std::filesystem::path dir_;
+    std::string exe_;
+};
+
+// A copy of the engine alone in a folder of its own, where no net file is found.
+inline const std::string& netless_engine() {
+    static const EngineCopy copy("netless");
+    return copy.exe();
 }
 
 inline std::string folder_of(const std::string& exe) {
