@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -84,6 +85,13 @@ std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
     return addr;
 }
 
+// Launches cross only between processes of the same user, whichever side is a stranger's.
+bool peer_is_same_user(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
 enum class Connect { Forwarded, NoListener, Failed };
 
 Connect forward(const sockaddr_un& addr, const LaunchRequest& launch, std::string* error) {
@@ -95,6 +103,11 @@ Connect forward(const sockaddr_un& addr, const LaunchRequest& launch, std::strin
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         if (errno == ECONNREFUSED || errno == ENOENT) return Connect::NoListener;
         *error = os_error("connect");
+        return Connect::Failed;
+    }
+    if (!peer_is_same_user(fd.get())) {
+        *error =
+            "the single-instance socket " + std::string(addr.sun_path) + " is held by another user";
         return Connect::Failed;
     }
     if (!write_all(fd.get(), encode_launch(launch))) {
@@ -147,7 +160,8 @@ Result<InstanceClaim> claim_single_instance(const std::filesystem::path& socket,
     auto addr = socket_address(socket);
     if (!addr) return AppError::io("single-instance socket path too long: " + socket.string());
     // Launches claim one after another, so two first launches cannot both end up listening.
-    Fd lock(::open((socket.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    Fd lock(::open((socket.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                   0600));
     if (lock.get() < 0) return AppError::io(os_error("open " + socket.string() + ".lock"));
     if (::flock(lock.get(), LOCK_EX) != 0) return AppError::io(os_error("flock"));
 
@@ -167,13 +181,14 @@ Result<InstanceClaim> claim_single_instance(const std::filesystem::path& socket,
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
         return AppError::io(os_error("bind " + socket.string()));
     }
+    ::chmod(addr->sun_path, 0600);
     if (::listen(fd.get(), 8) != 0) return AppError::io(os_error("listen"));
     return InstanceClaim{fd.release(), false};
 }
 
 std::optional<LaunchRequest> accept_launch(int listen_fd) {
     Fd fd(::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
+    if (fd.get() < 0 || !peer_is_same_user(fd.get())) return std::nullopt;
     auto text = read_to_end(fd.get());
     if (!text) return std::nullopt;
     auto launch = decode_launch(*text);

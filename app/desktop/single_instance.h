@@ -1,5 +1,5 @@
-// One running instance per user: the first launch listens on a Unix socket; a later launch hands
-// it its arguments and working folder and ends.
+// One running instance per user: the first launch listens on a Unix socket that only its user may
+// use; a later launch of the same user hands it its arguments and working folder and ends.
 #pragma once
 
 #include <filesystem>
@@ -36,7 +36,8 @@ Result<InstanceClaim> claim_single_instance(const std::filesystem::path& socket,
                                             const LaunchRequest& launch);
 
 // Accepts one connection on the listening socket and reads the launch it carries (acknowledged
-// to the sender). Nothing when the connection brought no well-formed launch.
+// to the sender). Nothing when the connection brought no well-formed launch or came from a
+// process of another user.
 std::optional<LaunchRequest> accept_launch(int listen_fd);
 
 }  // namespace tv
