@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/position/reference_rules.h"
 
@@ -131,6 +132,118 @@ inline Squares chase_targets(const ChaseBoard& squares, int side) {
         }
     }
     return targets;
+}
+
+// The chase board of a position board: face-down pieces become their start identities.
+inline ChaseBoard chase_board(const std::array<std::uint8_t, 90>& board) {
+    ChaseBoard squares = board;
+    for (int s = 0; s < 90; ++s) {
+        if (type_of(board[s]) == 8) {
+            const int side = side_of(board[s]);
+            squares[s] = static_cast<std::uint8_t>(side * 16 + start_type(side, s));
+        }
+    }
+    return squares;
+}
+
+// A game as the verdict reads it: every position since set-up with its key and side to move,
+// and whether each move was a capture or reveal.
+struct Game {
+    std::vector<std::array<std::uint8_t, 90>> boards;
+    std::vector<int> sides;
+    std::vector<std::uint64_t> keys;
+    std::vector<bool> irreversible;  // per position: reached by a capture or reveal
+};
+
+// Does the mover of the quiet move from position j - 1 to j chase a piece it did not before?
+inline bool chase_move(const Game& g, int j) {
+    const int mover = g.sides[j - 1];
+    const Squares before = chase_targets(chase_board(g.boards[j - 1]), mover);
+    const Squares after = chase_targets(chase_board(g.boards[j]), mover);
+    for (int s = 0; s < 90; ++s) {
+        if (after[s] && !before[s]) return true;
+    }
+    return false;
+}
+
+// The default rule on the cycle from position a to the last: 2 or 3 when one side chases one
+// piece, followed from square to square, anew with each of its moves; 0 otherwise.
+inline int default_rule(const Game& g, int a) {
+    const int last = static_cast<int>(g.boards.size()) - 1, mover = g.sides[last];
+    if (last - a > 240) return 0;
+    std::array<int, 90> identity{};
+    for (int s = 0; s < 90; ++s) identity[s] = g.boards[a][s] ? s : -1;
+    std::array<Squares, 2> chased;
+    chased[0].fill(true);
+    chased[1].fill(true);
+    auto none = [](const Squares& set) {
+        for (bool b : set) {
+            if (b) return false;
+        }
+        return true;
+    };
+    for (int j = a + 1; j <= last; ++j) {
+        const int side = g.sides[j - 1];
+        // The move's squares: the one emptied and the one filled.
+        int from = -1, to = -1;
+        for (int s = 0; s < 90; ++s) {
+            if (g.boards[j - 1][s] && !g.boards[j][s]) from = s;
+            if (!g.boards[j - 1][s] && g.boards[j][s]) to = s;
+        }
+        const Squares before = chase_targets(chase_board(g.boards[j - 1]), side);
+        std::array<int, 90> next = identity;
+        next[to] = identity[from];
+        next[from] = -1;
+        const Squares after = chase_targets(chase_board(g.boards[j]), side);
+        Squares kept{};
+        for (int s = 0; s < 90; ++s) {
+            if (after[s]) kept[next[s]] = chased[side][next[s]];
+        }
+        for (int s = 0; s < 90; ++s) {
+            if (before[s]) kept[identity[s]] = false;
+        }
+        identity = next;
+        if (!none(chased[side])) chased[side] = kept;
+        if (none(chased[0]) && none(chased[1])) return 0;
+    }
+    const bool s_chases = !none(chased[mover]), o_chases = !none(chased[mover ^ 1]);
+    if (o_chases) return s_chases ? 0 : 2;
+    return s_chases ? 3 : 0;
+}
+
+// The verdict on the last position of the game under chase rule 0, 1 or 2.
+inline int repetition_verdict(const Game& g, int rule) {
+    const int last = static_cast<int>(g.boards.size()) - 1, mover = g.sides[last];
+    int irreversible = 0;
+    for (int i = 0; i <= last; ++i) {
+        if (g.irreversible[i]) irreversible = i;
+    }
+    int a = -1;
+    for (int i = last - 4; i >= irreversible && a < 0; i -= 2) {
+        if (g.keys[i] == g.keys[last]) a = i;
+    }
+    if (a < 0) return 0;
+    bool mover_checked_always = true, other_checked_always = true, any_check = false;
+    for (int j = a + 1; j <= last; ++j) {
+        Board b;
+        b.sq = g.boards[j];
+        const bool check = in_check(b, g.sides[j]);
+        any_check = any_check || check;
+        bool& always = g.sides[j] == mover ? mover_checked_always : other_checked_always;
+        always = always && check;
+    }
+    if (mover_checked_always && !other_checked_always) return 2;
+    if (other_checked_always && !mover_checked_always) return 3;
+    if (rule == 0 || any_check) return 1;
+    if (rule == 1) {
+        const int verdict = default_rule(g, a);
+        return verdict > 0 ? verdict : 1;
+    }
+    bool chased[2] = {false, false};
+    for (int j = a + 1; j <= last; ++j)
+        chased[g.sides[j - 1]] = chased[g.sides[j - 1]] || chase_move(g, j);
+    if (chased[mover] == chased[mover ^ 1]) return 1;
+    return chased[mover] ? 3 : 2;
 }
 
 }  // namespace jq_reference

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "engine/position/chase.h"
+#include "engine/position/chase_reference.h"
 #include "engine/position/move_token.h"
+#include "engine/position/perft.h"
 #include "engine/position/position.h"
 #include "engine/position/position_testing.h"
 
@@ -300,6 +303,102 @@ TEST(ChaseRunLength, IsOneAtTheStartOfTheHistory) {
     Position second = play("4k4/9/9/6n2/9/9/9/6R2/9/3K5 b - 0 1", "g6h8 g2h2");
     ASSERT_EQ(second.is_chase_move(2), PLY_CHASE);
     EXPECT_EQ(second.chase_run_length(2), 1);
+}
+
+// A move for a game rich in chases and repetitions: mostly a piece under chase flees, or a
+// quiet move starts a new chase; mostly the mover takes back its own previous move when that
+// is one of the choices.
+Move chase_prone_move(const Position& pos, std::mt19937_64& rng) {
+    Move list[MAX_MOVES];
+    const int n = pos.legal_moves(list);
+    if (n == 0) return MOVE_NONE;
+    const int side = pos.side_to_move;
+    const ChaseBoard now = make_chase_board(pos.board);
+    const Bitboard chased_here = chase_targets(now.squares, side ^ 1);
+    const Bitboard chasing = chase_targets(now.squares, side);
+    std::vector<Move> flights, chases;
+    for (int i = 0; i < n; ++i) {
+        const int from = move_from(list[i]), to = move_to(list[i]);
+        if (pos.board[to] || piece_type(pos.board[from]) == FACE_DOWN) continue;
+        if (chased_here.test(from)) flights.push_back(list[i]);
+        ChaseBoard after = now;
+        after.squares[to] = after.squares[from];
+        after.squares[from] = 0;
+        if ((chase_targets(after.squares, side) & ~chasing).any()) chases.push_back(list[i]);
+    }
+    std::vector<Move> choices(list, list + n);
+    if (!flights.empty() && rng() % 4) {
+        choices = flights;
+    } else if (!chases.empty() && rng() % 3) {
+        choices = chases;
+    }
+    const int size = static_cast<int>(pos.move_history.size());
+    if (size >= 2 && rng() % 3) {
+        const int previous = pos.move_history[size - 2];
+        const Move back = make_move(move_to(previous), move_from(previous));
+        for (Move m : choices) {
+            if (m == back) return back;
+        }
+    }
+    return choices[rng() % choices.size()];
+}
+
+// Random games of flights, chases and retreats, so that positions repeat in cycles of many
+// shapes; after every move the verdict under each rule equals a plain transcription's, which
+// rebuilds every board, check and chase from the boards of the game.
+TEST(RepetitionVerdict, AgreesWithAPlainTranscriptionInRandomGames) {
+    std::mt19937_64 rng(23);
+    int decided[3][4] = {};
+    for (int game = 0; game < 400; ++game) {
+        Position pos = jq_testing::random_position(rng);
+        jq_reference::Game reference;
+        auto record = [&](bool irreversible) {
+            std::array<std::uint8_t, 90> board;
+            std::copy(pos.board, pos.board + 90, board.begin());
+            reference.boards.push_back(board);
+            reference.sides.push_back(pos.side_to_move);
+            reference.keys.push_back(pos.key);
+            reference.irreversible.push_back(irreversible);
+        };
+        record(false);
+        const std::string start = jq_testing::fen_of(pos);
+        std::string moves;
+        for (int ply = 0; ply < 60; ++ply) {
+            Move m = chase_prone_move(pos, rng);
+            if (!m) break;
+            const bool capture = pos.board[move_to(m)] != 0;
+            const bool reveal = piece_type(pos.board[move_from(m)]) == FACE_DOWN;
+            if (reveal) {
+                int identity = ROOK;
+                while (!pos.pool[pos.side_to_move][identity - ROOK]) ++identity;
+                m = with_identity(m, identity);
+            }
+            {
+                ChaseRule set(SKY);
+                UndoInfo undo;
+                pos.do_move(m, undo);
+            }
+            record(capture || reveal);
+            moves.append(" ").append(move_to_uci(m));
+            for (int rule : {NONE, DEFAULT, SKY}) {
+                ChaseRule set(rule);
+                const int verdict = pos.repetition_verdict();
+                ASSERT_EQ(verdict, jq_reference::repetition_verdict(reference, rule))
+                    << "rule " << rule << " from " << start << " after" << moves;
+                ++decided[rule][verdict];
+            }
+        }
+    }
+    // Every verdict occurs, and the chase rules decide cycles that perpetual checks do not.
+    for (int rule : {NONE, DEFAULT, SKY}) {
+        for (int verdict = 1; verdict < 4; ++verdict) {
+            EXPECT_GT(decided[rule][verdict], 0) << "rule " << rule << ", verdict " << verdict;
+        }
+    }
+    for (int verdict : {REPETITION_WIN, REPETITION_LOSS}) {
+        EXPECT_GT(decided[DEFAULT][verdict], decided[NONE][verdict] + 20);
+        EXPECT_GT(decided[SKY][verdict], decided[DEFAULT][verdict] + 20);
+    }
 }
 
 // The sky rule's decisions through a thread's fresh cache equal those through a cache that
