@@ -253,7 +253,9 @@ def main():
 
             link = "tolvane-jieqi://open/game.pgn?id=7"
             subprocess.run([program, "notes.txt"], env=env, timeout=STEP_TIMEOUT)
-            subprocess.run([program, link], env=env, timeout=STEP_TIMEOUT)
+            # Opened as the desktop opens it: through the entry that names the program as the
+            # scheme's handler.
+            subprocess.run(["gio", "open", link], env=env, timeout=STEP_TIMEOUT)
             got = web.run(WAIT_FOR_EVENT, "file-opened", 3)
             results.append(check("a deep link reaches the page once, as its address",
                                  got[2:] == [[link]], got))
