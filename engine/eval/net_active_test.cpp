@@ -128,6 +128,11 @@ TEST(ConvertNet, Failures) {
     }
     std::remove(empty.c_str());
     std::remove(damaged.c_str());
+
+    testing_nets::FeedingPipe pipe("convert.pipe", text_bytes("JQQNNZ01 and more"));
+    std::string error;
+    EXPECT_FALSE(convert_net(pipe.path(), temp_path("out.nnue"), &error));
+    EXPECT_EQ(error, "read error " + pipe.path());
 }
 
 TEST(ConvertNet, AFailedRenameKeepsTheOldOutputAndNoTemporary) {

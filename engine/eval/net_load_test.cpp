@@ -97,6 +97,11 @@ TEST(NetLoad, RefusalsInOrder) {
     for (const auto& c : cases) EXPECT_EQ(load_error(c.content), c.error) << c.name;
 
     std::string error;
+    for (const char* magic : {"JQQNNUE1", "JQQNNZ01"}) {  // a pipe has no size to seek to
+        testing_nets::FeedingPipe pipe("net.pipe", text_bytes(std::string(magic) + " and more"));
+        EXPECT_FALSE(load_net(pipe.path(), &error));
+        EXPECT_EQ(error, "QNN: read error") << magic;
+    }
     EXPECT_FALSE(load_net(testing_nets::temp_path("missing.nnue"), &error));
     EXPECT_EQ(error, "cannot open file");
     EXPECT_FALSE(load_net(JQ_TEST_NET_DIR, &error));  // a folder

@@ -2,12 +2,16 @@
 
 // Test helpers: raw net images of a chosen shape, and files holding given bytes.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace jq::inline JQ_TIER_NS::testing_nets {
@@ -72,5 +76,36 @@ inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
 inline std::vector<std::uint8_t> text_bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
+
+// A named pipe that hands a few bytes (fewer than a pipe holds) to its first reader: a file whose
+// size cannot be found by seeking to its end.
+class FeedingPipe {
+  public:
+    FeedingPipe(const std::string& name, std::vector<std::uint8_t> bytes) : path_(temp_path(name)) {
+        mkfifo(path_.c_str(), 0600);
+        writer_ = std::thread([this, bytes = std::move(bytes)] {
+            sigset_t pipe_signal;  // a reader that leaves early is no failure of the test
+            sigemptyset(&pipe_signal);
+            sigaddset(&pipe_signal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+            int fd = ::open(path_.c_str(), O_WRONLY);  // waits for the reader
+            if (fd < 0) return;
+            [[maybe_unused]] ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+        });
+    }
+    ~FeedingPipe() {
+        // A reader that never came: open the read end here so that the writer can finish.
+        int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        writer_.join();
+        if (fd >= 0) ::close(fd);
+        std::remove(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::thread writer_;
+};
 
 }  // namespace jq::inline JQ_TIER_NS::testing_nets
