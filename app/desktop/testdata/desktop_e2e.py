@@ -105,6 +105,41 @@ def press_keys(keysyms):
 CONTROL_L, F5 = 0xFFE3, 0xFFC2
 
 
+def start_with_ctrl_f5_taken(program, env):
+    """Starts the program while another client holds Ctrl+F5; returns whether it came up and
+    what it wrote to standard output by then."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
+                             ctypes.c_int, ctypes.c_int, ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    control_mask = 1 << 2
+    x11.XGrabKey(display, x11.XKeysymToKeycode(display, F5), control_mask,
+                 x11.XDefaultRootWindow(display), 0, 1, 1)
+    x11.XSync(display, 0)
+    with tempfile.TemporaryDirectory() as runtime, tempfile.TemporaryFile() as out:
+        own = dict(env, XDG_RUNTIME_DIR=runtime)
+        proc = subprocess.Popen([program], env=own, stdout=out, stderr=subprocess.STDOUT)
+        warning = "F5 全局快捷键注册失败（可能有实例已在运行）: "
+        deadline = time.time() + STEP_TIMEOUT
+        text = ""
+        while time.time() < deadline and proc.poll() is None and warning not in text:
+            time.sleep(0.1)
+            out.seek(0)
+            text = out.read().decode(errors="replace")
+        running = proc.poll() is None
+        proc.terminate()
+        proc.wait(timeout=STEP_TIMEOUT)
+    x11.XCloseDisplay(display)
+    return running, text
+
+
 def fatal_start_text(program, env):
     """Starts a copy of the program whose log folder cannot be made; returns its exit code,
     standard error and whether a crash log appeared."""
@@ -195,6 +230,9 @@ def main():
         results.append(check("a log folder that cannot be made ends start-up with its text",
                              code != 0 and "app.log 初始化失败" in stderr and not crash,
                              (code, stderr, crash)))
+        running, text = start_with_ctrl_f5_taken(program, env)
+        results.append(check("with Ctrl+F5 held by another program the program starts and warns",
+                             running and "F5 全局快捷键注册失败" in text, (running, text)))
         try:
             wait_for_driver(port)
             web.start(program, ["--automation", "Opening.PGN", "readme.txt"])
