@@ -89,7 +89,9 @@ struct ChaseTargetCache {
 };
 thread_local std::unique_ptr<ChaseTargetCache> thread_chase_cache;
 
-unsigned cache_slot(const ChaseBoard& board, int side) {
+}  // namespace
+
+unsigned chase_cache_slot(const ChaseBoard& board, int side) {
     constexpr std::uint64_t golden = 0x9e3779b97f4a7c15, mix = 0xff51afd7ed558ccd;
     std::uint64_t words[12];
     std::memcpy(words, board.squares, sizeof words);  // little-endian words on x86-64
@@ -98,8 +100,6 @@ unsigned cache_slot(const ChaseBoard& board, int side) {
     const std::uint64_t f = h ^ static_cast<std::uint64_t>(side) ^ (h >> 29);
     return static_cast<unsigned>((f ^ (f >> 32)) % 512);
 }
-
-}  // namespace
 
 ChaseBoard make_chase_board(const std::uint8_t board[90]) {
     ChaseBoard chase{};
@@ -216,7 +216,7 @@ Bitboard chase_targets(const std::uint8_t board[90], int side) {
 Bitboard chase_targets_cached(const ChaseBoard& board, int side) {
     if (!thread_chase_cache) thread_chase_cache.reset(new (std::nothrow) ChaseTargetCache{});
     if (!thread_chase_cache) return chase_targets(board.squares, side);
-    ChaseTargetSlot& slot = thread_chase_cache->slots[cache_slot(board, side)];
+    ChaseTargetSlot& slot = thread_chase_cache->slots[chase_cache_slot(board, side)];
     if (slot.valid && slot.side == side &&
         std::memcmp(slot.board, board.squares, sizeof slot.board) == 0) {
         return slot.targets;

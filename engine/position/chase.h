@@ -15,7 +15,8 @@ struct ChaseBoard {
 // The chase board of 90 position board bytes.
 ChaseBoard make_chase_board(const std::uint8_t board[90]);
 
-// Each side's occupied squares in square order and its king square (-1 when it has none).
+// Each side's occupied squares in square order (at most 16, as in every position) and its king
+// square (-1 when it has none).
 struct ChasePieces {
     std::uint8_t squares[2][16];
     int count[2];
@@ -37,5 +38,7 @@ Bitboard chase_targets(const std::uint8_t board[90], int side);
 
 // chase_targets through the calling thread's 512-slot cache, keyed by the whole board and side.
 Bitboard chase_targets_cached(const ChaseBoard& board, int side);
+// The cache slot of a board and side: a multiply-xorshift hash of the 96 bytes, modulo 512.
+unsigned chase_cache_slot(const ChaseBoard& board, int side);
 
 }  // namespace jq::inline JQ_TIER_NS

@@ -146,6 +146,16 @@ TEST(ChaseTargets, AgreeWithAPlainTranscriptionOnRandomBoards) {
     EXPECT_GT(pinned, 500);
 }
 
+// Slots worked out by hand from the hash for an empty board and the start position.
+TEST(ChaseTargetsCached, SlotsFollowTheBoardHash) {
+    const ChaseBoard empty{};
+    EXPECT_EQ(chase_cache_slot(empty, RED), 430u);
+    EXPECT_EQ(chase_cache_slot(empty, BLACK), 431u);
+    const ChaseBoard start = make_chase_board(jq_testing::fen_position(START_FEN).board);
+    EXPECT_EQ(chase_cache_slot(start, RED), 14u);
+    EXPECT_EQ(chase_cache_slot(start, BLACK), 15u);
+}
+
 // Far more boards than slots, so that slots are replaced and the same slots asked about
 // different boards; every answer must be the uncached one.
 TEST(ChaseTargetsCached, AnswersAsTheUncachedAnalysis) {
