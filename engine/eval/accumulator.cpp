@@ -46,21 +46,21 @@ RefreshEntry* cache_entry(int perspective, int bucket, int mirror) {
 void apply_rows(const QnnNet& net, std::int16_t* values, const std::int16_t* src_values,
                 std::int32_t* psqt, const std::int32_t* src_psqt, const std::uint16_t* add,
                 int n_add, const std::uint16_t* sub, int n_sub) {
-    const int width = net.width;
-    const std::int16_t* add_rows[kMaxActiveFeatures];
-    const std::int16_t* sub_rows[kMaxActiveFeatures];
-    for (int k = 0; k < n_add; ++k) add_rows[k] = net.feature_weights + std::size_t(add[k]) * width;
-    for (int k = 0; k < n_sub; ++k) sub_rows[k] = net.feature_weights + std::size_t(sub[k]) * width;
-    simd::accumulate<simd::Vec>(values, src_values, add_rows, n_add, sub_rows, n_sub, width);
+    simd::accumulate<simd::Vec>(values, src_values, net.feature_weights, net.width, add, n_add, sub,
+                                n_sub);
 
-    for (int b = 0; b < kOutputBuckets; ++b) {
-        std::uint32_t v = std::uint32_t(src_psqt[b]);  // wraps like the 16-bit values
-        for (int k = 0; k < n_add; ++k)
-            v += std::uint32_t(net.psqt_weights[add[k] * kOutputBuckets + b]);
-        for (int k = 0; k < n_sub; ++k)
-            v -= std::uint32_t(net.psqt_weights[sub[k] * kOutputBuckets + b]);
-        psqt[b] = std::int32_t(v);
+    // Row by row, so that each row's 16 sums are one vector add; unsigned, so they wrap.
+    std::uint32_t sums[kOutputBuckets];
+    for (int b = 0; b < kOutputBuckets; ++b) sums[b] = std::uint32_t(src_psqt[b]);
+    for (int k = 0; k < n_add; ++k) {
+        const std::int32_t* row = net.psqt_weights + std::size_t(add[k]) * kOutputBuckets;
+        for (int b = 0; b < kOutputBuckets; ++b) sums[b] += std::uint32_t(row[b]);
     }
+    for (int k = 0; k < n_sub; ++k) {
+        const std::int32_t* row = net.psqt_weights + std::size_t(sub[k]) * kOutputBuckets;
+        for (int b = 0; b < kOutputBuckets; ++b) sums[b] -= std::uint32_t(row[b]);
+    }
+    for (int b = 0; b < kOutputBuckets; ++b) psqt[b] = std::int32_t(sums[b]);
 }
 
 // values = biases + the rows of the features, psqt = their PSQT rows.

@@ -1,7 +1,6 @@
 #include "engine/eval/forward.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/eval/kernels.h"
 

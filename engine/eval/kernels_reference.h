@@ -4,18 +4,20 @@
 // must match bit for bit (the tests compare them on random data).
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace jq::inline JQ_TIER_NS::ref {
 
-// dst = src + the added rows - the removed rows over `width` lanes, wrapping in 16 bits. dst may
-// be src.
-inline void accumulate(std::int16_t* dst, const std::int16_t* src, const std::int16_t* const* add,
-                       int n_add, const std::int16_t* const* sub, int n_sub, int width) {
+// dst = src + the rows listed in `add` - those listed in `sub` over `width` lanes, wrapping in 16
+// bits; row r is rows[r * width, (r + 1) * width). dst may be src.
+inline void accumulate(std::int16_t* dst, const std::int16_t* src, const std::int16_t* rows,
+                       int width, const std::uint16_t* add, int n_add, const std::uint16_t* sub,
+                       int n_sub) {
     for (int i = 0; i < width; ++i) {
         int v = src[i];
-        for (int k = 0; k < n_add; ++k) v += add[k][i];
-        for (int k = 0; k < n_sub; ++k) v -= sub[k][i];
+        for (int k = 0; k < n_add; ++k) v += rows[std::size_t(add[k]) * width + i];
+        for (int k = 0; k < n_sub; ++k) v -= rows[std::size_t(sub[k]) * width + i];
         dst[i] = std::int16_t(v);
     }
 }

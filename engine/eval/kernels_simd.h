@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -31,17 +32,21 @@ inline int append_set_bits(std::uint16_t* nz, int n, int base, unsigned mask) {
 }
 
 template <class V>
-void accumulate(std::int16_t* dst, const std::int16_t* src, const std::int16_t* const* add,
-                int n_add, const std::int16_t* const* sub, int n_sub, int width) {
+void accumulate(std::int16_t* dst, const std::int16_t* src, const std::int16_t* rows, int width,
+                const std::uint16_t* add, int n_add, const std::uint16_t* sub, int n_sub) {
     constexpr int kLanes = V::kBytes / 2;
     constexpr int kRegs = 128 / kLanes;  // one chunk of 128 lanes stays in registers
     for (int c = 0; c < width; c += 128) {
         typename V::Reg r[kRegs];
         for (int i = 0; i < kRegs; ++i) r[i] = V::load(src + c + i * kLanes);
-        for (int k = 0; k < n_add; ++k)
-            for (int i = 0; i < kRegs; ++i) r[i] = V::add16(r[i], V::load(add[k] + c + i * kLanes));
-        for (int k = 0; k < n_sub; ++k)
-            for (int i = 0; i < kRegs; ++i) r[i] = V::sub16(r[i], V::load(sub[k] + c + i * kLanes));
+        for (int k = 0; k < n_add; ++k) {
+            const std::int16_t* row = rows + std::size_t(add[k]) * width + c;
+            for (int i = 0; i < kRegs; ++i) r[i] = V::add16(r[i], V::load(row + i * kLanes));
+        }
+        for (int k = 0; k < n_sub; ++k) {
+            const std::int16_t* row = rows + std::size_t(sub[k]) * width + c;
+            for (int i = 0; i < kRegs; ++i) r[i] = V::sub16(r[i], V::load(row + i * kLanes));
+        }
         for (int i = 0; i < kRegs; ++i) V::store(dst + c + i * kLanes, r[i]);
     }
 }
@@ -78,15 +83,26 @@ typename V::Reg broadcast_group(const std::uint8_t* x, int g) {
 }
 
 // y = bias + the contributions of the listed input groups, kept in N / (kBytes / 4) registers;
-// add_group(acc, g) adds group g's share to each of them.
+// add_group(acc, g) adds group g's share to each of them. Small layers spread the groups over
+// several register sets so that a multiply-add need not wait for the previous group's.
 template <class V, int N, class AddGroup>
 void affine_groups(const std::uint16_t* groups, int n_groups, const std::int32_t* bias,
                    std::int32_t* y, AddGroup add_group) {
     constexpr int kRegs = N * 4 / V::kBytes;
-    typename V::Reg acc[kRegs];
-    for (int i = 0; i < kRegs; ++i) acc[i] = V::load(bias + i * V::kBytes / 4);
-    for (int k = 0; k < n_groups; ++k) add_group(acc, groups[k]);
-    for (int i = 0; i < kRegs; ++i) V::store(y + i * V::kBytes / 4, acc[i]);
+    constexpr int kChains = kRegs >= 4 ? 1 : 4 / kRegs;
+    typename V::Reg acc[kChains][kRegs];
+    for (int i = 0; i < kRegs; ++i) {
+        acc[0][i] = V::load(bias + i * V::kBytes / 4);
+        for (int c = 1; c < kChains; ++c) acc[c][i] = V::set1_32(0);
+    }
+    int k = 0;
+    for (; k + kChains <= n_groups; k += kChains)
+        for (int c = 0; c < kChains; ++c) add_group(acc[c], groups[k + c]);
+    for (; k < n_groups; ++k) add_group(acc[0], groups[k]);
+    for (int i = 0; i < kRegs; ++i) {
+        for (int c = 1; c < kChains; ++c) acc[0][i] = V::add32(acc[0][i], acc[c][i]);
+        V::store(y + i * V::kBytes / 4, acc[0][i]);
+    }
 }
 
 // Calls f with the output count (16, 32 or 64) as a compile-time constant.

@@ -58,20 +58,19 @@ TYPED_TEST(KernelSet, AccumulateWrapsLikeTheReference) {
     std::mt19937 rng(11);
     for (int width : {128, 256, 384, 512, 1024})
         for (auto [n_add, n_sub] : {std::pair{0, 0}, {1, 1}, {1, 3}, {0, 5}, {40, 22}}) {
+            constexpr int kRows = 70;
             auto src = random_values<std::int16_t>(rng, width, -32768, 32767);
-            std::vector<std::vector<std::int16_t>> rows;
-            for (int k = 0; k < n_add + n_sub; ++k)
-                rows.push_back(random_values<std::int16_t>(rng, width, -32768, 32767));
-            std::vector<const std::int16_t*> ptrs;
-            for (auto& r : rows) ptrs.push_back(r.data());
+            const auto rows = random_values<std::int16_t>(rng, kRows * width, -32768, 32767);
+            // Row numbers may repeat, as an added and a removed row may be the same.
+            const auto listed = random_values<std::uint16_t>(rng, n_add + n_sub, 0, kRows - 1);
+            const std::uint16_t *add = listed.data(), *sub = add + n_add;
             std::vector<std::int16_t> want(width), got(width);
-            ref::accumulate(want.data(), src.data(), ptrs.data(), n_add, ptrs.data() + n_add, n_sub,
-                            width);
-            simd::accumulate<TypeParam>(got.data(), src.data(), ptrs.data(), n_add,
-                                        ptrs.data() + n_add, n_sub, width);
+            ref::accumulate(want.data(), src.data(), rows.data(), width, add, n_add, sub, n_sub);
+            simd::accumulate<TypeParam>(got.data(), src.data(), rows.data(), width, add, n_add, sub,
+                                        n_sub);
             ASSERT_EQ(want, got) << width << " " << n_add << " " << n_sub;
-            simd::accumulate<TypeParam>(src.data(), src.data(), ptrs.data(), n_add,
-                                        ptrs.data() + n_add, n_sub, width);
+            simd::accumulate<TypeParam>(src.data(), src.data(), rows.data(), width, add, n_add, sub,
+                                        n_sub);
             ASSERT_EQ(want, src) << "in place";
         }
 }
