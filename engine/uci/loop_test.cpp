@@ -94,6 +94,16 @@ TEST(Loop, WithoutNetStartUpAndEveryIsreadySayWhy) {
     EXPECT_EQ(lines[7], "readyok");
 }
 
+TEST(Loop, TheDefaultNetIsAlsoFoundInTheWorkingFolder) {
+    const Lines replies = EngineRun()
+                              .program(netless_engine())
+                              .working_folder(folder_of(JQ_DEFAULT_NET))
+                              .replies("isready\n");
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_NE(replies[1].find(" (default dravonix-20261030.nnue, raw "), std::string::npos)
+        << replies[1];
+}
+
 TEST(Loop, CommandLineRunsOneCommandAndEnds) {
     const ProgramRun run = EngineRun().arguments({"perft", "1"}).run("uci\n");
     const Lines lines = split_lines(run.out);

@@ -62,7 +62,7 @@ inline std::string folder_of(const std::string& exe) {
 }
 
 // One run of the engine executable (the build's, beside its default net, unless another is given),
-// started in the folder of the executable.
+// started in the folder of the executable unless another is given.
 class EngineRun {
   public:
     EngineRun& program(std::string exe) {
@@ -77,10 +77,14 @@ class EngineRun {
         env_ = std::move(env);
         return *this;
     }
+    EngineRun& working_folder(std::string dir) {
+        cwd_ = std::move(dir);
+        return *this;
+    }
 
     // Everything printed, banner included.
     ProgramRun run(const std::string& input) const {
-        return run_program(exe_, args_, input, env_, folder_of(exe_));
+        return run_program(exe_, args_, input, env_, cwd_.empty() ? folder_of(exe_) : cwd_);
     }
     // The lines printed on standard output after the two banner lines.
     Lines replies(const std::string& input) const {
@@ -93,6 +97,7 @@ class EngineRun {
     std::string exe_ = JQ_DRAVONIX;
     std::vector<std::string> args_;
     Environment env_;
+    std::string cwd_;
 };
 
 }  // namespace jq_test
