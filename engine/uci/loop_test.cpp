@@ -94,6 +94,25 @@ TEST(Loop, WithoutNetStartUpAndEveryIsreadySayWhy) {
     EXPECT_EQ(lines[7], "readyok");
 }
 
+TEST(Loop, ADefaultNetThatFailsToLoadIsNamedWithTheReason) {
+    const std::string text = scratch_path("not-a-net");
+    std::ofstream(text) << "not a net\n";
+    const EngineCopy copy("bad-net", text);
+    std::filesystem::remove(text);
+    const std::string failure = "default net " + folder_of(copy.exe()) +
+                                "/dravonix-20261030.nnue failed to load: unknown net format "
+                                "(expected a small QNN net, raw JQQNNUE1 or JQQNNL01 / JQQNNZ01 "
+                                "compressed)";
+    const Lines replies = EngineRun().program(copy.exe()).replies("isready\neval\nexportnet x\n");
+    ASSERT_EQ(replies.size(), 6u);
+    EXPECT_EQ(replies[0], "info string ERROR " + failure +
+                              "; set EvalFile to a net file; search refused until a net is loaded");
+    EXPECT_EQ(replies[2], "info string ERROR no evaluation net loaded (" + failure +
+                              "); set EvalFile; search refused");
+    EXPECT_EQ(replies[3], "readyok");
+    EXPECT_EQ(replies[5], "info string exportnet failed: net <none> not found");
+}
+
 TEST(Loop, TheDefaultNetIsAlsoFoundInTheWorkingFolder) {
     const Lines replies = EngineRun()
                               .program(netless_engine())
