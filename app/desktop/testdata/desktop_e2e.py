@@ -198,6 +198,20 @@ const poll = () => window.tvShell.invoke(name, args).then(
 poll();
 """
 
+# Whether the page's default actions are cancelled: the context menu, a built-in shortcut, a key
+# of no shortcut.
+DEFAULTS_CANCELLED = """
+const cancelled = (target, event) => { target.dispatchEvent(event); return event.defaultPrevented; };
+const key = (init) => new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+done({
+  contextMenu: cancelled(document.body,
+                         new MouseEvent('contextmenu', { bubbles: true, cancelable: true })),
+  reload: cancelled(document.body, key({ key: 'r', ctrlKey: true })),
+  find: cancelled(document.body, key({ key: 'F', ctrlKey: true })),
+  plainKey: cancelled(document.body, key({ key: 'a' })),
+});
+"""
+
 EVENTS_SO_FAR = """
 done((window.received || {})[arguments[0]] || []);
 """
@@ -266,6 +280,11 @@ def main():
             web.run(OUTCOME, "plugin:window|set_always_on_top", {"value": True})
             got = web.run(WAIT_FOR_VALUE, "plugin:window|is_always_on_top", {}, True)
             results.append(check("an admitted window command takes effect", got is True, got))
+
+            got = web.run(DEFAULTS_CANCELLED)
+            results.append(check("the context menu and built-in shortcuts do nothing",
+                                 got == {"contextMenu": True, "reload": True, "find": True,
+                                         "plainKey": False}, got))
 
             got = web.run(HANDLER_REACH)
             results.append(check("only the relay reaches the message handler",
