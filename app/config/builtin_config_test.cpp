@@ -1,6 +1,10 @@
 #include "app/config/builtin_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 namespace tv {
 namespace {
@@ -47,6 +51,25 @@ TEST(BuiltinConfig, TwoSizePresetsThatDifferOnlyInWidth) {
         EXPECT_FALSE(entry->x || entry->y || entry->title);
     }
     EXPECT_EQ(find_window_entry(config, "float"), nullptr);
+}
+
+// Caps the address space a little above what the process maps now, far below a new 8 MiB stack.
+void cap_address_space() {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit cap{};
+    getrlimit(RLIMIT_AS, &cap);
+    cap.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + (1u << 20);
+    setrlimit(RLIMIT_AS, &cap);
+}
+
+TEST(BuiltinConfigDeathTest, AThreadThatCannotStartEndsStartUpWithItsText) {
+    EXPECT_DEATH(
+        {
+            cap_address_space();
+            build_app_context();
+        },
+        "unable to create thread with 8MiB stack: ");
 }
 
 TEST(SemanticVersion, Parse) {
