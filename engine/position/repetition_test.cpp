@@ -148,6 +148,10 @@ const VerdictCase VERDICT_CASES[] = {
      "4k4/9/9/7n1/9/9/9/9/9/3K2X2 w R1 0 1",
      "g0i2R e9e8 i2h2 e8e9 h2i2",
      {1, 1, 2}},
+    {"a knight and a rook chase each other",
+     "5k3/9/9/9/9/4N1r2/9/9/9/3K5 w - 0 1",
+     "e4f6 g4f4 f6h5 f4f5 h5g3 f5g5 g3e4 g5g4",
+     {1, 1, 1}},
     {"a chase cycle of 240 plies", CANNON_FLIGHT, cannon_flight(59, false), {1, 2, 2}},
     {"a chase cycle of 242 plies", CANNON_FLIGHT, cannon_flight(59, true), {1, 1, 2}},
 };
