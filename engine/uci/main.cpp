@@ -11,10 +11,11 @@
 using InitSlot = void (*)();
 
 // Inline namespaces of the tier builds, in the order of kTierNames.
-#define JQ_TIER_BUILDS(X)                                                                  \
-    X(t_avx512icl)                                                                         \
-    X(t_vnni512) X(t_avx512) X(t_avxvnni) X(t_bmi2) X(t_avx2) X(t_sse41_popcnt) X(t_ssse3) \
-        X(t_sse3_popcnt) X(t_x86_64)
+#define JQ_TIER_BUILDS(X) \
+    X(t_avx512icl)        \
+    X(t_vnni512)          \
+    X(t_avx512)           \
+    X(t_avxvnni) X(t_bmi2) X(t_avx2) X(t_sse41_popcnt) X(t_ssse3) X(t_sse3_popcnt) X(t_x86_64)
 
 // Each build exports only its main entry; its initialiser list is the section jq_init_<ns>, whose
 // bounds the linker provides (weak: a build without initialisers has no such section).
