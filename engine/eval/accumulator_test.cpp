@@ -89,7 +89,7 @@ TEST(Accumulator, UpdatesAlongRandomGamesEqualRefreshes) {
                 } else {
                     const Move m = random_move(pos, rng);
                     if (m == MOVE_NONE) break;
-                    feature_delta(pos, m, delta);
+                    pos.feature_delta(m, delta);
                     UndoInfo undo;
                     pos.do_move(m, undo);
                 }
@@ -128,7 +128,7 @@ TEST(Accumulator, NarrowingsToSixteenBitsSaturate) {
     accumulator_update(acc, after_null, FeatureDelta{});
     EXPECT_EQ(after_null.plies_since_capture, 32767);
     FeatureDelta delta;
-    feature_delta(pos, make_move(9 + 6, 18 + 6), delta);  // g1-g2, no capture
+    pos.feature_delta(make_move(9 + 6, 18 + 6), delta);  // g1-g2, no capture
     EXPECT_EQ(delta.plies_since_capture, 32767);
 }
 
@@ -144,7 +144,7 @@ struct Line {
         for (int ply = 1; ply <= 5; ++ply) {
             Position pos = positions.back();
             const Move m = random_move(pos, rng);
-            feature_delta(pos, m, stack->ply_deltas[ply].delta);
+            pos.feature_delta(m, stack->ply_deltas[ply].delta);
             UndoInfo undo;
             pos.do_move(m, undo);
             positions.push_back(pos);

@@ -57,7 +57,7 @@ void update(benchmark::State& state) {
     std::vector<FeatureDelta> deltas(n);
     for (int i = 0; i < n; ++i) {
         const int type = piece_type(pos.board[move_from(list[i])]);
-        feature_delta(pos, type == FACE_DOWN ? with_identity(list[i], PAWN) : list[i], deltas[i]);
+        pos.feature_delta(type == FACE_DOWN ? with_identity(list[i], PAWN) : list[i], deltas[i]);
     }
     Accumulator parent, child;
     accumulator_refresh(pos, parent);

@@ -45,10 +45,11 @@ std::int16_t net_material(const Position& pos) {
     return saturate16(sum);
 }
 
-void feature_delta(const Position& pos, Move m, FeatureDelta& delta) {
+// A reveal's move carries the identity that the face-down mover turns out to have.
+void Position::feature_delta(Move m, FeatureDelta& delta) const {
     const QnnNet& net = qnn_net;
     const int from = move_from(m), to = move_to(m);
-    const int mover = pos.board[from], captured = pos.board[to];
+    const int mover = board[from], captured = board[to];
     const int side = piece_side(mover), type = piece_type(mover);
     const bool reveal = type == FACE_DOWN;
     const int new_type = reveal ? move_identity(m) : type;
@@ -63,14 +64,13 @@ void feature_delta(const Position& pos, Move m, FeatureDelta& delta) {
     if (captured && counts_as_material(piece_type(captured)))
         material -= kNetMaterial[piece_type(captured) - ROOK];
     delta.material_delta = std::int16_t(material);
-    delta.plies_since_capture =
-        captured ? 0 : saturate16(std::int64_t{pos.plies_since_capture} + 1);
-    delta.piece_count = std::uint8_t(pos.piece_count[0] + pos.piece_count[1] - (captured != 0));
-    delta.face_down_count = std::uint8_t(pos.facedown_count[0] + pos.facedown_count[1] - reveal -
+    delta.plies_since_capture = captured ? 0 : saturate16(std::int64_t{plies_since_capture} + 1);
+    delta.piece_count = std::uint8_t(piece_count[0] + piece_count[1] - (captured != 0));
+    delta.face_down_count = std::uint8_t(facedown_count[0] + facedown_count[1] - reveal -
                                          (captured && piece_type(captured) == FACE_DOWN));
 
     for (int p = 0; p < 2; ++p) {
-        const int old_king = pos.king_square[p];
+        const int old_king = king_square[p];
         const int new_king = type == KING && side == p ? to : old_king;
         const int bucket = king_bucket(net, p, new_king), mirror = king_mirror(net, p, new_king);
         delta.king_bucket[p] = std::uint8_t(bucket);
@@ -85,8 +85,8 @@ void feature_delta(const Position& pos, Move m, FeatureDelta& delta) {
                     std::uint16_t(board_feature(p, bucket, mirror, captured, to));
             if (reveal) {
                 const int identity = new_type - ROOK;
-                delta.removed[p][r++] = std::uint16_t(
-                    pool_feature(net, p, side, identity, pos.pool[side][identity] - 1));
+                delta.removed[p][r++] =
+                    std::uint16_t(pool_feature(net, p, side, identity, pool[side][identity] - 1));
             }
             continue;
         }
@@ -96,13 +96,13 @@ void feature_delta(const Position& pos, Move m, FeatureDelta& delta) {
         std::uint16_t* list = delta.list[p];
         int n = 0;
         for (int s = 0; s < 2; ++s)
-            for (int i = 0; i < pos.piece_count[s]; ++i) {
-                const int sq = pos.piece_list[s][i];
+            for (int i = 0; i < piece_count[s]; ++i) {
+                const int sq = piece_list[s][i];
                 if (sq != from && sq != to)
-                    list[n++] = std::uint16_t(board_feature(p, bucket, mirror, pos.board[sq], sq));
+                    list[n++] = std::uint16_t(board_feature(p, bucket, mirror, board[sq], sq));
             }
         list[n++] = std::uint16_t(board_feature(p, bucket, mirror, moved, to));
-        delta.list_count[p] = std::uint8_t(append_pool_features(net, pos, p, list, n));
+        delta.list_count[p] = std::uint8_t(append_pool_features(net, *this, p, list, n));
     }
 }
 

@@ -77,7 +77,7 @@ TEST(Features, RevealRemovesTheLastPoolFeatureOfItsIdentity) {
     const jq_testing::Pools pools = {{{2, 0, 0, 0, 0, 3}, {}}};
     const Position pos = board_position("4k4/9/9/9/9/9/9/9/9/X3K4", RED, pools);
     FeatureDelta d;
-    feature_delta(pos, with_identity(make_move(kA0, kA1), ROOK), d);
+    pos.feature_delta(with_identity(make_move(kA0, kA1), ROOK), d);
     EXPECT_EQ(d.valid, 1);
     EXPECT_EQ(d.removed_count, 2);
     EXPECT_EQ(d.added[RED], 90 * 1 + kA1);
@@ -88,7 +88,7 @@ TEST(Features, RevealRemovesTheLastPoolFeatureOfItsIdentity) {
     EXPECT_EQ(d.face_down_count, 0);
     EXPECT_EQ(d.plies_since_capture, 1);
 
-    feature_delta(pos, with_identity(make_move(kA0, kA1), PAWN), d);
+    pos.feature_delta(with_identity(make_move(kA0, kA1), PAWN), d);
     EXPECT_EQ(d.material_delta, -101);
     EXPECT_EQ(d.removed[RED][1], 1440 + 10 + 2);  // the third pawn
 }
@@ -97,7 +97,7 @@ TEST(Features, CapturingAFaceDownPieceKeepsThePools) {
     use_scheme(0);
     const Position pos = board_position("4k4/9/9/x8/R8/9/9/9/9/4K4", RED);
     FeatureDelta d;
-    feature_delta(pos, make_move(45, 54), d);
+    pos.feature_delta(make_move(45, 54), d);
     EXPECT_EQ(d.removed_count, 2);
     EXPECT_EQ(d.removed[RED][0], 90 * 1 + 45);
     EXPECT_EQ(d.removed[RED][1], 90 * 15 + 54);
@@ -108,7 +108,7 @@ TEST(Features, CapturingAFaceDownPieceKeepsThePools) {
     EXPECT_EQ(d.plies_since_capture, 0);
 
     const Position rook = board_position("4k4/9/9/r8/R8/9/9/9/9/4K4", RED, kNoPools);
-    feature_delta(rook, make_move(45, 54), d);
+    rook.feature_delta(make_move(45, 54), d);
     EXPECT_EQ(d.material_delta, -943);
 }
 
@@ -116,7 +116,7 @@ TEST(Features, KingBucketChangeRefreshesOnlyItsPerspective) {
     use_scheme(1);
     const Position pos = board_position("4k4/9/9/4x4/9/9/9/9/9/3K4R", RED);
     FeatureDelta d;
-    feature_delta(pos, make_move(kD0, kE0), d);
+    pos.feature_delta(make_move(kD0, kE0), d);
     EXPECT_EQ(d.refresh[RED], 1);
     EXPECT_EQ(d.refresh[BLACK], 0);
     EXPECT_EQ(d.king_bucket[RED], 1);

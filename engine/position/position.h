@@ -62,6 +62,8 @@ inline constexpr char START_FEN[] =
 // Average material of one hidden identity of a pool, 0 for an empty pool.
 int pool_hidden_value(const std::uint8_t pool[6], int pool_total);
 
+struct FeatureDelta;  // the evaluation's record of what a move changes (engine/eval/features.h)
+
 // One Jieqi game state with its history since set-up. Set up by set_fen and finish_setup, then
 // changed only by moves and their undos in last-in first-out order.
 struct Position {
@@ -123,6 +125,9 @@ struct Position {
     void undo_move(Move m, const UndoInfo& undo);
     // The key do_move(m) would give.
     std::uint64_t key_after(Move m) const;
+    // What playing the legal move `m` changes in the active net's features; defined with the
+    // features in engine/eval, so only code linked with the evaluation calls it.
+    void feature_delta(Move m, FeatureDelta& delta) const;
 
     // Plays one move of a game record (from + 128 * to) with the identity a face-down mover
     // turned out to have and, when known, the identity of a captured face-down piece (0 when
