@@ -121,6 +121,20 @@ TEST(ForwardPass, PsqtAndSkipTerms) {
     EXPECT_EQ(positional, -150);
 }
 
+// With material 0 and a positional term of 16384 the value is 935 x (218 - min(plies, 120)) / 176.
+TEST(ForwardPass, PliesSinceCaptureDampTheValue) {
+    Image im(Shape{.version = 1, .width = 128});
+    im.put<std::int32_t>(im.out_bias_at(0), 16384);
+    ASSERT_TRUE(im.load("plies.nnue"));
+    const std::pair<int, int> cases[] = {
+        {0, 1158}, {119, 525}, {120, 520}, {32767, 520}, {-10, 1211}};
+    for (auto [plies, want] : cases) {
+        Accumulator acc{};
+        acc.plies_since_capture = std::int16_t(plies);
+        EXPECT_EQ(qnn_forward(acc, RED), want) << plies;
+    }
+}
+
 TEST(ForwardPass, SquaredOutputTermWithZeroWeightsChangesNothing) {
     const Shape plain{.version = 3, .width = 128, .scheme = 2};
     Shape squared = plain;
