@@ -23,19 +23,26 @@ bool decode_sleb128(const std::uint8_t*& p, const std::uint8_t* end, std::int64_
     return false;
 }
 
-namespace {
-
-template <typename T>
-bool decode_block(const std::uint8_t*& cursor, const std::uint8_t* end, T* dest,
-                  std::size_t count) {
+bool leb128_block_payload(const std::uint8_t* cursor, const std::uint8_t* end, std::size_t count,
+                          const std::uint8_t*& payload, const std::uint8_t*& payload_end) {
     constexpr std::size_t tag_bytes = sizeof kLeb128Tag - 1;
     if (std::size_t(end - cursor) < tag_bytes + 4 ||
         std::memcmp(cursor, kLeb128Tag, tag_bytes) != 0)
         return false;
     std::uint32_t length = load_u32le(cursor + tag_bytes);
-    const std::uint8_t* p = cursor + tag_bytes + 4;
-    if (length > std::size_t(end - p)) return false;
-    const std::uint8_t* payload_end = p + length;
+    payload = cursor + tag_bytes + 4;
+    if (length > std::size_t(end - payload) || length < count) return false;
+    payload_end = payload + length;
+    return true;
+}
+
+namespace {
+
+template <typename T>
+bool decode_block(const std::uint8_t*& cursor, const std::uint8_t* end, T* dest,
+                  std::size_t count) {
+    const std::uint8_t *p, *payload_end;
+    if (!leb128_block_payload(cursor, end, count, p, payload_end)) return false;
     for (std::size_t i = 0; i < count; ++i) {
         std::int64_t value;
         if (!decode_sleb128(p, payload_end, value)) return false;

@@ -13,6 +13,11 @@ inline constexpr char kLeb128Tag[] = "COMPRESSED_LEB128";
 // ends inside the value or a 10th byte still continues.
 bool decode_sleb128(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t& value);
 
+// Finds the payload of the block at `cursor` when its tag is right and its length fits the input
+// and can hold `count` values (a byte each at least): the framing alone, values unread.
+bool leb128_block_payload(const std::uint8_t* cursor, const std::uint8_t* end, std::size_t count,
+                          const std::uint8_t*& payload, const std::uint8_t*& payload_end);
+
 // Reads one block (tag, payload length, exactly `count` values) at `cursor` into `dest`, keeping
 // the low 16 or 32 bits of each value, and advances the cursor past it; false on any fault.
 bool decode_leb128_block(const std::uint8_t*& cursor, const std::uint8_t* end, std::int16_t* dest,

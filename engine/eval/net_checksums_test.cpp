@@ -111,6 +111,14 @@ TEST(Leb128, BlocksKeepTheLowBitsAndRefuseFaults) {
         p = bytes.data();
         EXPECT_FALSE(decode_leb128_block(p, bytes.data() + bytes.size(), v32, 2));
     }
+
+    // The framing alone: a payload of four bytes holds up to four values.
+    const std::uint8_t *payload = nullptr, *payload_end = nullptr;
+    const std::uint8_t* end = good.data() + good.size();
+    ASSERT_TRUE(leb128_block_payload(good.data(), end, 4, payload, payload_end));
+    EXPECT_EQ(payload, good.data() + 21);
+    EXPECT_EQ(payload_end, end);
+    EXPECT_FALSE(leb128_block_payload(good.data(), end, 5, payload, payload_end));
 }
 
 }  // namespace

@@ -31,18 +31,35 @@ void store_feature_transformer(const NetLayout& l, const std::vector<std::int16_
         store_u32le(&image[l.psqt_offset + 4 * i], std::uint32_t(psqt[i]));
 }
 
-bool decode_method_l(const std::uint8_t* payload, const std::uint8_t* end, const NetLayout& l,
-                     std::vector<std::uint8_t>& image, std::string* error) {
+// The output image: the decoded size in zero bytes, starting with the embedded raw header.
+void start_image(const std::uint8_t* header, std::uint32_t image_bytes, const NetLayout& l,
+                 std::vector<std::uint8_t>& image) {
+    image.assign(image_bytes, 0);
+    std::memcpy(image.data(), header, l.header_bytes);
+}
+
+bool decode_method_l(const std::uint8_t* header, const std::uint8_t* end, std::uint32_t image_bytes,
+                     const NetLayout& l, std::vector<std::uint8_t>& image, std::string* error) {
     const std::size_t w = l.width, f = l.feature_count;
-    std::vector<std::int16_t> biases(w), weights(w * f);
-    std::vector<std::int32_t> psqt(kOutputBuckets * f);
-    const std::uint8_t* p = payload;
+    const std::size_t counts[] = {w, w * f, kOutputBuckets * f};
+    // The framing of the blocks first: a header value then sizes nothing beyond what the input
+    // holds, since every value takes a byte and the remainder is stored as it is.
+    const std::uint8_t* p = header + l.header_bytes;
+    const std::uint8_t* frame = p;
+    for (std::size_t count : counts) {
+        const std::uint8_t* payload;
+        if (!leb128_block_payload(frame, end, count, payload, frame))
+            return fail_with(error, "jqnz: bad LEB128 block");
+    }
+    std::vector<std::int16_t> biases(counts[0]), weights(counts[1]);
+    std::vector<std::int32_t> psqt(counts[2]);
     if (!decode_leb128_block(p, end, biases.data(), biases.size()) ||
         !decode_leb128_block(p, end, weights.data(), weights.size()) ||
         !decode_leb128_block(p, end, psqt.data(), psqt.size()))
         return fail_with(error, "jqnz: bad LEB128 block");
-    if (std::size_t(end - p) != image.size() - l.stacks_offset)
+    if (std::size_t(end - p) != image_bytes - l.stacks_offset)
         return fail_with(error, "jqnz: bad tail size");
+    start_image(header, image_bytes, l, image);
     store_feature_transformer(l, biases, weights, psqt, image);
     std::copy(p, end, image.begin() + std::ptrdiff_t(l.stacks_offset));
     return true;
@@ -247,14 +264,17 @@ class RangeNetDecoder {
     std::vector<std::uint8_t>& image_;
 };
 
-bool decode_method_z(const std::uint8_t* payload, const std::uint8_t* end, const NetLayout& l,
-                     std::vector<std::uint8_t>& image, std::string* error) {
+bool decode_method_z(const std::uint8_t* header, const std::uint8_t* end, std::uint32_t image_bytes,
+                     const NetLayout& l, std::vector<std::uint8_t>& image, std::string* error) {
+    const std::uint8_t* payload = header + l.header_bytes;
     if (payload == end) return fail_with(error, "jqnz: truncated");
     const std::size_t rows = 16 * std::size_t(l.king_buckets) + 17;
     if (*payload != rows || std::size_t(end - payload - 1) < 7 * rows)
         return fail_with(error, "jqnz: bad coefficient table");
     auto table = reinterpret_cast<const Coefficients*>(payload + 1);
     const std::uint8_t* stream = payload + 1 + 7 * rows;
+    // Missing stream bytes decode as zeros, so the input bounds nothing here beyond the size cap.
+    start_image(header, image_bytes, l, image);
     RangeNetDecoder(l, table, stream, std::size_t(end - stream), image).decode();
     return true;
 }
@@ -274,7 +294,6 @@ bool decode_compressed_net(const std::uint8_t* data, std::size_t size,
         return fail_with(error, "jqnz: bad size");
     const std::uint8_t* header = data + kContainerHeaderBytes;
     const bool v3 = read_net_header(header, kNetHeaderV1Bytes).version == 3;
-    const std::size_t header_bytes = v3 ? kNetHeaderV3Bytes : kNetHeaderV1Bytes;
     if (v3 && size < kContainerHeaderBytes + kNetHeaderV3Bytes)
         return fail_with(error, "jqnz: truncated");
 
@@ -282,13 +301,9 @@ bool decode_compressed_net(const std::uint8_t* data, std::size_t size,
     NetLayout layout;
     if (!check_net_header(header, image_bytes, layout, error)) return false;
     try {
-        image.assign(image_bytes, 0);
-        std::memcpy(image.data(), header, header_bytes);
-        const std::uint8_t* payload = header + header_bytes;
         const std::uint8_t* end = data + size;
-        bool decoded = data[5] == 'Z' ? decode_method_z(payload, end, layout, image, error)
-                                      : decode_method_l(payload, end, layout, image, error);
-        if (!decoded) return false;
+        auto method = data[5] == 'Z' ? decode_method_z : decode_method_l;
+        if (!method(header, end, image_bytes, layout, image, error)) return false;
     } catch (const std::bad_alloc&) {
         return fail_with(error, "QNN: out of memory");
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/eval/leb128.h"
 #include "engine/eval/md5.h"
 #include "engine/eval/net_testing.h"
 
@@ -135,8 +139,8 @@ TEST(NetCompressed, OnlyTheSelectedCoefficientsSteerTheDecoding) {
 TEST(NetCompressed, HugeLayerSizesAreRefusedBeforeAllocating) {
     Bytes z = fixture("random_v1.Z.nnue");
     Bytes crafted(z.begin(), z.begin() + 16);
-    Bytes header = testing_nets::zero_image({.version = 3, .width = 4096, .scheme = 3});
-    crafted.insert(crafted.end(), header.begin(), header.begin() + 56);
+    Bytes header = testing_nets::raw_header({.version = 3, .width = 4096, .scheme = 3});
+    crafted.insert(crafted.end(), header.begin(), header.end());
     crafted.push_back(113);
     put_u32(crafted, 8, 1u << 30);
     for (std::uint32_t l1 : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
@@ -147,6 +151,56 @@ TEST(NetCompressed, HugeLayerSizesAreRefusedBeforeAllocating) {
         EXPECT_FALSE(decode_compressed_net(crafted.data(), crafted.size(), image, &error));
         EXPECT_EQ(error, "jqnz: file too short");
         EXPECT_EQ(image.capacity(), 0u);
+    }
+}
+
+// A container of method L around a raw header and a payload; its CRC-32 is never reached.
+Bytes leb_container(std::uint32_t image_bytes, const Bytes& header,
+                    const std::vector<std::size_t>& zero_blocks) {
+    const std::string magic = kLebNetMagic, tag = kLeb128Tag;
+    Bytes c(magic.begin(), magic.end());
+    c.resize(16);
+    put_u32(c, 8, image_bytes);
+    c.insert(c.end(), header.begin(), header.end());
+    for (std::size_t count : zero_blocks) {  // a block of `count` zeros, a byte each
+        c.insert(c.end(), tag.begin(), tag.end());
+        c.resize(c.size() + 4);
+        put_u32(c, c.size() - 4, std::uint32_t(count));
+        c.resize(c.size() + count, 0);
+    }
+    return c;
+}
+
+// Method L stores every value in a byte at least and its remainder as it is, so a header that
+// claims more than the input holds is refused without allocating for the claim: here under a cap
+// far below the 1 GiB that these headers state.
+TEST(NetCompressedDeathTest, LebHeadersClaimingMoreThanTheInputAllocateLittle) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
+#endif
+    // About 930 MB of layer stacks and 71 MB of feature weights.
+    const Bytes wide =
+        testing_nets::raw_header({.version = 3, .width = 4096, .scheme = 3, .l1 = 14000, .l2 = 32});
+    const Bytes v1 = testing_nets::raw_header({});
+    struct Case {
+        Bytes data;
+        const char* error;
+    } cases[] = {
+        {leb_container(1u << 30, wide, {}), "jqnz: bad LEB128 block"},
+        {leb_container(1u << 30, wide, {4096, 4096}), "jqnz: bad LEB128 block"},
+        {leb_container(1u << 30, v1, {128, 128 * 1470, 16 * 1470}), "jqnz: bad tail size"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                testing_nets::limit_memory(32 << 20);
+                Bytes image;
+                std::string error;
+                bool decoded = decode_compressed_net(c.data.data(), c.data.size(), image, &error);
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(decoded ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), std::string("^") + c.error + "\n$");
     }
 }
 

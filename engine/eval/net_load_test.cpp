@@ -3,11 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "engine/eval/md5.h"
 #include "engine/eval/net_active.h"
@@ -269,15 +266,6 @@ TEST_F(NetLoadTest, DecoderFailureKeepsItsMessageAndThePreviousNet) {
     EXPECT_STREQ(qnn_net.active_info.storage, "raw");
 }
 
-// Caps the address space of this (child) process at its present size plus `headroom` bytes.
-void limit_memory(std::size_t headroom) {
-    std::size_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + headroom;
-    setrlimit(RLIMIT_AS, &limit);
-}
-
 TEST(NetLoadDeathTest, AFailedAllocationIsAReason) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
@@ -288,7 +276,7 @@ TEST(NetLoadDeathTest, AFailedAllocationIsAReason) {
     std::string path = write_temp("huge.nnue", z);
     EXPECT_EXIT(
         {
-            limit_memory(256 << 20);
+            testing_nets::limit_memory(256 << 20);
             std::string error;
             bool loaded = load_net(path, &error);
             std::fprintf(stderr, "%s\n", error.c_str());

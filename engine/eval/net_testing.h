@@ -4,12 +4,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,15 +39,31 @@ inline void put_u32(std::vector<std::uint8_t>& image, std::size_t offset, std::u
     for (int i = 0; i < 4; ++i) image[offset + i] = std::uint8_t(v >> (8 * i));
 }
 
-// A well-formed image of the shape with an all-zero body.
-inline std::vector<std::uint8_t> zero_image(const Shape& s) {
-    std::vector<std::uint8_t> image(image_size(s));
+// The raw header of the shape alone: 40 bytes for version 1, 56 for version 3.
+inline std::vector<std::uint8_t> raw_header(const Shape& s) {
+    std::vector<std::uint8_t> header(s.version == 3 ? 56 : 40);
     const char magic[] = "JQQNNUE1";
-    std::copy(magic, magic + 8, image.begin());
+    std::copy(magic, magic + 8, header.begin());
     std::uint32_t fields[] = {s.version, s.width, feature_count(s.scheme), s.scheme, 16, 16, s.l1,
                               s.l2,      s.flags};
-    for (int i = 0; i < (s.version == 3 ? 9 : 8); ++i) put_u32(image, 8 + 4 * i, fields[i]);
+    for (int i = 0; i < (s.version == 3 ? 9 : 8); ++i) put_u32(header, 8 + 4 * i, fields[i]);
+    return header;
+}
+
+// A well-formed image of the shape with an all-zero body.
+inline std::vector<std::uint8_t> zero_image(const Shape& s) {
+    std::vector<std::uint8_t> image = raw_header(s);
+    image.resize(image_size(s));
     return image;
+}
+
+// Caps the address space of this (child) process at its present size plus `headroom` bytes.
+inline void limit_memory(std::size_t headroom) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + headroom;
+    setrlimit(RLIMIT_AS, &limit);
 }
 
 inline std::string temp_path(const std::string& name) {
