@@ -137,8 +137,10 @@ void DesktopApp::quit(int code) {
 }
 
 void DesktopApp::restart() {
-    // The new process must find the single-instance socket free, or it would hand itself over.
+    // The new process must find the single-instance socket free, or it would hand itself over,
+    // and Ctrl+F5 free, or it would run without the shortcut.
     release_instance();
+    shortcuts_.reset();
     std::vector<char*> argv;
     std::string exe = "/proc/self/exe";
     argv.push_back(exe.data());

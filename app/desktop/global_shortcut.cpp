@@ -82,6 +82,8 @@ GlobalShortcuts::~GlobalShortcuts() {
                 XUngrabKey(impl_->display, g.keycode, g.shortcut.modifiers | extra, impl_->root);
             }
         }
+        // Sent now: a process started next may grab the keys at once.
+        XFlush(impl_->display);
         gdk_window_remove_filter(impl_->gdk_root, &Impl::filter, impl_.get());
     }
 }
