@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/eval/crc32.h"
 #include "engine/eval/leb128.h"
 #include "engine/eval/md5.h"
 #include "engine/eval/net_testing.h"
@@ -41,6 +42,26 @@ TEST(NetCompressed, BothFormsDecodeToTheRawImage) {
             EXPECT_EQ(md5_hex(image.data(), image.size()), md5_hex(raw.data(), raw.size()));
             EXPECT_TRUE(image == raw) << net << method;
         }
+    }
+}
+
+// The version 1 shape under a version 3 header (L1 16, L2 32, no squared inputs): the same
+// payload decodes to the same sections, 16 bytes further on.
+TEST(NetCompressed, AVersion3HeaderOfTheVersion1ShapeDecodesAlike) {
+    Bytes expected = fixture("random_v1.nnue");
+    put_u32(expected, 8, 3);
+    expected.insert(expected.begin() + 40, 16, 0);
+    for (std::string method : {".L", ".Z"}) {
+        Bytes v3 = fixture("random_v1" + method + ".nnue");
+        put_u32(v3, 8, std::uint32_t(expected.size()));
+        put_u32(v3, 12, crc32(expected.data(), expected.size()));
+        put_u32(v3, 16 + 8, 3);
+        v3.insert(v3.begin() + 16 + 40, 16, 0);
+        Bytes image;
+        std::string error;
+        ASSERT_TRUE(decode_compressed_net(v3.data(), v3.size(), image, &error))
+            << method << ": " << error;
+        EXPECT_TRUE(image == expected) << method;
     }
 }
 
