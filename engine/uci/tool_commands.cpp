@@ -144,7 +144,7 @@ void cmd_nnbench(Engine& engine, std::istream& args) {
             if (piece_type(copy.board[move_from(move)]) == FACE_DOWN) {
                 move = with_identity(move, PAWN);
             }
-            feature_delta(copy, move, delta);
+            copy.feature_delta(move, delta);
             accumulator_update(nnbench_source, nnbench_target, delta);
             sink += nnbench_target.values[0][0];
         }
