@@ -270,20 +270,35 @@ TEST(NetLoadDeathTest, AFailedAllocationIsAReason) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
 #endif
-    // A valid container that claims a decoded size of 1 GiB: the image cannot be allocated.
+    // A valid container that claims a decoded size of 1 GiB: the image cannot be allocated. A
+    // raw image of 18.6 MB that can be read, but not copied into the net's own 18 MB of buffers.
     Bytes z = testing_nets::read_bytes(JQ_TEST_NET_DIR "random_v1.Z.nnue");
     put_u32(z, 8, 1u << 30);
-    std::string path = write_temp("huge.nnue", z);
-    EXPECT_EXIT(
-        {
-            testing_nets::limit_memory(256 << 20);
-            std::string error;
-            bool loaded = load_net(path, &error);
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(loaded ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "^QNN: out of memory\n$");
-    std::remove(path.c_str());
+    const Bytes wide = zero_image({.width = 1024, .scheme = 3});
+    struct Case {
+        std::string path;
+        std::size_t headroom;
+        std::string printed;
+    } cases[] = {
+        {write_temp("huge.nnue", z), 256 << 20, "QNN: out of memory, image of 0 bytes read"},
+        {write_temp("wide.nnue", wide), 28 << 20,
+         "QNN: out of memory, image of " + std::to_string(wide.size()) + " bytes read"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                testing_nets::limit_memory(c.headroom);
+                std::string error;
+                bool loaded = load_net(c.path, &error);
+                std::fprintf(stderr, "%s, image of %s bytes read%s\n", error.c_str(),
+                             std::to_string(qnn_net.pending_info.image_bytes).c_str(),
+                             qnn_net.net_loaded ? ", a net loaded" : "");
+                std::exit(loaded ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "^" + c.printed + "\n$")
+            << c.path;
+        std::remove(c.path.c_str());
+    }
 }
 
 }  // namespace
