@@ -65,6 +65,79 @@ ScreenRect monitor_rect(GdkMonitor* monitor) {
     return physical_rect(area, gdk_monitor_get_scale_factor(monitor));
 }
 
+// The monitor a window is centred on: its own, else the primary one, else the first.
+GdkMonitor* centre_monitor(GtkWindow* window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk)
+                              : gdk_display_get_primary_monitor(display);
+    return monitor ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+// Moves the window to the middle of its monitor; true when it is there already.
+bool move_to_centre(GtkWindow* window) {
+    GdkMonitor* monitor = centre_monitor(window);
+    auto outer = outer_rect(window);
+    if (!monitor || !outer) return true;
+    int scale = scale_of(window);
+    PhysicalPoint centre =
+        centred_position(monitor_rect(monitor), physical_rect(*outer, scale).size);
+    int x = centre.x / scale, y = centre.y / scale;
+    if (x == outer->x && y == outer->y) return true;
+    gtk_window_move(window, x, y);
+    return false;
+}
+
+// A size asked for just before the centring reaches the window only when the window manager
+// answers, so the window is centred again at each size it takes, until it shows centred or for
+// at most this long.
+constexpr guint kCentringTime = 1000;  // ms
+
+struct Centring {
+    gulong configured = 0;
+    guint expiry = 0;
+    ~Centring() {
+        if (expiry) g_source_remove(expiry);
+    }
+};
+
+GQuark centring_quark() {
+    return g_quark_from_static_string("tv-centring");
+}
+
+void stop_centring(GtkWindow* window) {
+    auto* centring = static_cast<Centring*>(g_object_get_qdata(G_OBJECT(window), centring_quark()));
+    if (!centring) return;
+    g_signal_handler_disconnect(window, centring->configured);
+    g_object_set_qdata(G_OBJECT(window), centring_quark(), nullptr);  // deletes it
+}
+
+void keep_centred(GtkWindow* window) {
+    stop_centring(window);
+    gtk_container_check_resize(GTK_CONTAINER(window));  // sends a size asked for just before
+    move_to_centre(window);
+    auto* centring = new Centring;
+    centring->configured = g_signal_connect(
+        window, "configure-event",
+        G_CALLBACK(+[](GtkWidget* widget, GdkEventConfigure*, gpointer) -> gboolean {
+            if (move_to_centre(GTK_WINDOW(widget))) stop_centring(GTK_WINDOW(widget));
+            return FALSE;
+        }),
+        nullptr);
+    centring->expiry = g_timeout_add(
+        kCentringTime,
+        [](gpointer window) -> gboolean {
+            auto* centring =
+                static_cast<Centring*>(g_object_get_qdata(G_OBJECT(window), centring_quark()));
+            centring->expiry = 0;  // this source ends here
+            stop_centring(GTK_WINDOW(window));
+            return G_SOURCE_REMOVE;
+        },
+        window);
+    g_object_set_qdata_full(G_OBJECT(window), centring_quark(), centring,
+                            [](gpointer data) { delete static_cast<Centring*>(data); });
+}
+
 }  // namespace
 
 struct GtkShellWindow::Refs {
@@ -204,18 +277,9 @@ Result<void> GtkShellWindow::set_resizable(bool resizable) {
 
 Result<void> GtkShellWindow::center() {
     return on_main_thread<void>([](GtkWindow* w, WebKitWebView*) -> Result<void> {
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
-        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
-        GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk)
-                                  : gdk_display_get_primary_monitor(display);
-        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-        if (!monitor) return AppError::io("没有可用的显示器");
-        GdkRectangle area;
-        gdk_monitor_get_geometry(monitor, &area);
-        auto outer = outer_rect(w);
-        if (!outer) return std::move(outer).error();
-        gtk_window_move(w, area.x + (area.width - outer->width) / 2,
-                        area.y + (area.height - outer->height) / 2);
+        if (!centre_monitor(w)) return AppError::io("没有可用的显示器");
+        if (auto outer = outer_rect(w); !outer) return std::move(outer).error();
+        keep_centred(w);
         return {};
     });
 }

@@ -10,6 +10,7 @@
 #include "app/desktop/float_frame.h"
 #include "app/desktop/testdata/gtk_pump.h"
 #include "app/desktop/testdata/private_display.h"
+#include "app/desktop/window_service.h"
 #include "app/shell/float_mode.h"
 
 namespace tv {
@@ -181,6 +182,45 @@ TEST_F(ShellWindowGtkTest, CallsFromOtherThreadsRunOnTheMainLoop) {
     auto result = gone.get();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text(), "主窗口已关闭");
+}
+
+// Each layout sizes, sets resizing and centres from a command thread, as the layout commands do;
+// the centring counts the size just asked for.
+TEST_F(ShellWindowGtkTest, LayoutsAreCentredAtTheSizeJustAskedFor) {
+    struct Case {
+        LogicalSize size;
+        bool resizable;
+        Geometry want;
+    };
+    const Case cases[] = {
+        {{840, 668}, true, {220, 66, 840, 668}},
+        {{480, 640}, false, {390, 66, 500, 668}},  // the preset's minimum holds it at 500 × 668
+        {{840, 668}, true, {220, 66, 840, 668}},
+    };
+    WindowPosStore store(50ms);
+    std::shared_ptr<GtkShellWindow> shell;
+    GtkWindow* window = start_again(store, shell);
+    for (const Case& c : cases) {
+        auto done = std::async(std::launch::async, [&] {
+            return shell->set_logical_size(c.size) && shell->set_resizable(c.resizable) &&
+                   shell->center();
+        });
+        ASSERT_TRUE(pump_until([&] { return done.wait_for(0s) == std::future_status::ready; }));
+        ASSERT_TRUE(done.get());
+        EXPECT_TRUE(pump_until([&] { return geometry_of(window) == c.want; }))
+            << c.size.width << " x " << c.size.height << ": " << geometry_of(window);
+        EXPECT_EQ(gtk_window_get_resizable(window), c.resizable);
+    }
+}
+
+TEST_F(ShellWindowGtkTest, AlwaysOnTopReachesTheWindowManager) {
+    WindowPosStore store(50ms);
+    std::shared_ptr<GtkShellWindow> shell;
+    GtkWindow* window = start_again(store, shell);
+    ASSERT_TRUE(shell->set_always_on_top(true));
+    EXPECT_TRUE(pump_until([&] { return kept_above(window); }));
+    ASSERT_TRUE(shell->set_always_on_top(false));
+    EXPECT_TRUE(pump_until([&] { return !kept_above(window); }));
 }
 
 }  // namespace

@@ -14,30 +14,6 @@ GdkWindowState window_state(GtkWindow* window) {
     return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
 }
 
-// Whether the window manager keeps the window above others. GDK does not follow this state on
-// every window manager, so it is read from the window's _NET_WM_STATE.
-bool kept_above(GtkWindow* window) {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!gdk || !GDK_IS_X11_WINDOW(gdk))
-        return (window_state(window) & GDK_WINDOW_STATE_ABOVE) != 0;
-    Display* display = GDK_WINDOW_XDISPLAY(gdk);
-    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, GDK_WINDOW_XID(gdk), state, 0, 64, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        auto* atoms = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == above;
-    }
-    if (data) XFree(data);
-    return found;
-}
-
 int scale_of(GtkWindow* window) {
     return gtk_widget_get_scale_factor(GTK_WIDGET(window));
 }
@@ -129,6 +105,29 @@ bool prefers_dark() {
 }
 
 }  // namespace
+
+// GDK does not follow this state on every window manager, so it is read from _NET_WM_STATE.
+bool kept_above(GtkWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!gdk || !GDK_IS_X11_WINDOW(gdk))
+        return (window_state(window) & GDK_WINDOW_STATE_ABOVE) != 0;
+    Display* display = GDK_WINDOW_XDISPLAY(gdk);
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, GDK_WINDOW_XID(gdk), state, 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        auto* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == above;
+    }
+    if (data) XFree(data);
+    return found;
+}
 
 ServiceResult call_window_service(GtkWindow* window, std::string_view command, const json& args) {
     if (const json* label = arg(args, "label");

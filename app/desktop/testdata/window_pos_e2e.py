@@ -148,6 +148,22 @@ def main():
             got = third.call("os_get_window_size")
             results.append(check("the start after that is in the normal layout",
                                  got == {"width": 916, "height": 668}, got))
+
+            third.call("effect_login_window")
+            got = third.call("plugin:window|is_resizable")
+            results.append(check("the login layout is not resizable", got is False, got))
+            third.call("effect_restore_window", {"jieqi": False})
+            # Centred on the 1280 × 800 screen.
+            rect = third.wait_for({"x": 220, "y": 66, "width": 840, "height": 668}, third.rect)
+            results.append(check("the normal layout is restored and centred", rect == {
+                "x": 220, "y": 66, "width": 840, "height": 668}, rect))
+            got = third.call("plugin:window|is_resizable")
+            results.append(check("and resizable again", got is True, got))
+
+            third.call("effect_set_zoom_factor", {"factor": 0.5})
+            got = third.web.request("POST", f"/session/{third.web.session}/execute/sync",
+                                    {"script": "return window.innerWidth", "args": []})
+            results.append(check("a zoom factor of 0.5 halves the content", got == 1680, got))
             third.end()
         finally:
             driver.terminate()
