@@ -79,9 +79,4 @@ int active_features(const QnnNet& net, const Position& pos, int perspective, int
 // cannons on the board, saturated to 16 bits.
 std::int16_t net_material(const Position& pos);
 
-// The same as pos.feature_delta(m, delta), for callers that name the position first.
-inline void feature_delta(const Position& pos, Move m, FeatureDelta& delta) {
-    pos.feature_delta(m, delta);
-}
-
 }  // namespace jq::inline JQ_TIER_NS
