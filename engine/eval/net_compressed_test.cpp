@@ -133,6 +133,50 @@ TEST(NetCompressed, RowCountFollowsTheKingBuckets) {
     EXPECT_EQ(v3[payload_of(v3)], 16 * 3 + 17);
 }
 
+// A range-coded container of an all-zero image: its coefficient table of `rows` rows (as the
+// count byte says) cut to `table_bytes`, and no coded stream, which decodes to zeros.
+Bytes zero_range_container(const Bytes& image, int rows, std::size_t table_bytes) {
+    const std::string magic = kRangeNetMagic;
+    Bytes c(magic.begin(), magic.end());
+    c.resize(16);
+    put_u32(c, 8, std::uint32_t(image.size()));
+    put_u32(c, 12, crc32(image.data(), image.size()));
+    c.insert(c.end(), image.begin(), image.begin() + std::ptrdiff_t(image[8] == 3 ? 56 : 40));
+    c.push_back(std::uint8_t(rows));
+    c.resize(c.size() + table_bytes, 0);
+    return c;
+}
+
+TEST(NetCompressed, CoefficientTableHasARowPerBucketAndPlaneAndSeventeenMore) {
+    const Bytes one = testing_nets::zero_image({.width = 32});
+    const Bytes six = testing_nets::zero_image({.width = 32, .scheme = 3});
+    struct Case {
+        const Bytes& zero_image;
+        int rows;
+        std::size_t table_bytes;
+        const char* error;  // nullptr: decodes to the zero image
+    } cases[] = {
+        {one, 33, 7 * 33, nullptr},
+        {one, 33, 7 * 33 - 1, "jqnz: bad coefficient table"},
+        {one, 32, 7 * 33, "jqnz: bad coefficient table"},
+        {six, 113, 7 * 113, nullptr},
+        {six, 113, 7 * 113 - 1, "jqnz: bad coefficient table"},
+        {six, 112, 7 * 113, "jqnz: bad coefficient table"},
+        {six, 114, 7 * 114, "jqnz: bad coefficient table"},
+    };
+    for (const auto& c : cases) {
+        const Bytes data = zero_range_container(c.zero_image, c.rows, c.table_bytes);
+        Bytes image;
+        std::string error;
+        const bool decoded = decode_compressed_net(data.data(), data.size(), image, &error);
+        EXPECT_EQ(decoded, c.error == nullptr) << c.rows << " rows, " << c.table_bytes;
+        if (c.error)
+            EXPECT_EQ(error, c.error) << c.rows << " rows, " << c.table_bytes;
+        else
+            EXPECT_TRUE(image == c.zero_image) << c.rows << " rows";
+    }
+}
+
 // Each feature kind reads its own coefficient row: board features the row of their bucket and
 // plane, pool features only the left coefficient of the pool row, empty features only the
 // previous-bucket coefficient of the empty row, and that only from an empty feature (in the
