@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -165,15 +166,19 @@ TEST_F(NetLoadTest, WideNetsAreInstalledThenRefused) {
 }
 
 TEST_F(NetLoadTest, EarlyRefusalKeepsThePreviousNet) {
-    ASSERT_TRUE(load_net(file(zero_image({.width = 256}))));
+    const Bytes active = zero_image({.width = 256}), refused = changed({}, 0, 0, 1);
+    ASSERT_TRUE(load_net(file(active)));
     std::uint32_t generation = qnn_net.net_generation;
-    EXPECT_FALSE(load_net(file(changed({}, 0, 0, 1))));
+    EXPECT_FALSE(load_net(file(refused)));
     EXPECT_TRUE(qnn_net.net_loaded);
     EXPECT_TRUE(qnn_net.net_info_valid);
     EXPECT_EQ(qnn_net.width, 256);
     EXPECT_EQ(qnn_net.net_generation, generation);
     EXPECT_EQ(qnn_net.active_info.file_bytes, image_size({.width = 256}));
     EXPECT_EQ(qnn_net.pending_info.file_bytes, image_size({}) + 1);
+    // The refused image got its digest before its checks; the active net keeps its own.
+    EXPECT_EQ(std::string(qnn_net.pending_info.md5), md5_hex(refused.data(), refused.size()));
+    EXPECT_EQ(std::string(qnn_net.active_info.md5), md5_hex(active.data(), active.size()));
 }
 
 TEST_F(NetLoadTest, EachLoadIsANewGeneration) {
@@ -224,6 +229,23 @@ TEST_F(NetLoadTest, WeightsArriveWhereTheEvaluationReadsThem) {
         }
         EXPECT_EQ(qnn_net.king_bucket_of[3 * 1 + 2], l.king_scheme == 1 ? 2 : 0);
     }
+}
+
+// Biases past the new width and second-layer weights past the new shape read as zero, whatever
+// the net before held there.
+TEST_F(NetLoadTest, NothingOfAWiderNetBeforeRemains) {
+    Bytes wide = zero_image({.width = 256});
+    std::fill(wide.begin() + 40, wide.begin() + 40 + 2 * 256, 0x11);
+    Bytes v3 = testing_nets::read_bytes(JQ_TEST_NET_DIR "random_v3.nnue");
+    v3.resize(v3.size() - 37);  // without its tail: L1 32, L2 64, all 4096 weights of a stack
+    for (const Bytes& before : {wide, v3}) ASSERT_TRUE(load_net(file(before)));
+
+    ASSERT_TRUE(load_net(file(zero_image({.version = 3}))));  // L1 16, L2 32
+    for (const auto& s : qnn_net.stacks_v3)
+        EXPECT_TRUE(std::all_of(std::begin(s.l2_weights), std::end(s.l2_weights),
+                                [](std::int8_t w) { return w == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(qnn_net.feature_biases), std::end(qnn_net.feature_biases),
+                            [](std::int16_t b) { return b == 0; }));
 }
 
 TEST_F(NetLoadTest, FileInformation) {
