@@ -64,6 +64,10 @@ class Program:
     def rect(self):
         return self.web.request("GET", f"/session/{self.web.session}/window/rect")
 
+    def inner_width(self):
+        return self.web.request("POST", f"/session/{self.web.session}/execute/sync",
+                                {"script": "return window.innerWidth", "args": []})
+
     def wait_for(self, want, what):
         deadline = time.time() + 5
         while time.time() < deadline:
@@ -160,10 +164,15 @@ def main():
             got = third.call("plugin:window|is_resizable")
             results.append(check("and resizable again", got is True, got))
 
+            # The page hears of a new window size a moment after the window manager reports it.
+            got = third.wait_for(840, third.inner_width)
+            results.append(check("the page is as wide as the window", got == 840, got))
             third.call("effect_set_zoom_factor", {"factor": 0.5})
-            got = third.web.request("POST", f"/session/{third.web.session}/execute/sync",
-                                    {"script": "return window.innerWidth", "args": []})
+            got = third.wait_for(1680, third.inner_width)
             results.append(check("a zoom factor of 0.5 halves the content", got == 1680, got))
+            rect = third.rect()
+            results.append(check("and leaves the window's size", rect == {
+                "x": 220, "y": 66, "width": 840, "height": 668}, rect))
             third.end()
         finally:
             driver.terminate()
