@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "engine/eval/forward_oracle.h"
 #include "engine/position/position_testing.h"
@@ -101,6 +103,74 @@ TEST(Accumulator, UpdatesAlongRandomGamesEqualRefreshes) {
             }
         }
     }
+}
+
+// A king may stand outside its palace, even in the other side's, where it moves on that palace's
+// points; its bucket is taken from the nearest square of its own palace.
+TEST(Accumulator, KingsOutsideTheirPalacesUnderEveryScheme) {
+    const char* boards[] = {
+        "3k5/4K4/9/9/9/9/9/9/9/R7X",      // the red king in the black palace
+        "x8/9/9/9/2k6/9/4K4/9/1C7/R7X",   // both kings outside any palace
+        "4K4/9/9/9/9/9/9/9/3k1c3/X3R3X",  // each king in the other palace
+    };
+    for (std::uint32_t scheme = 0; scheme < 4; ++scheme) {
+        const Image im =
+            oracle::random_image(Shape{.version = 1, .width = 128, .scheme = scheme}, 60 + scheme);
+        ASSERT_TRUE(im.load("palace.nnue"));
+        for (const char* board : boards)
+            for (int side = 0; side < 2; ++side) {
+                const Position pos = jq_testing::board_position(board, side);
+                Accumulator parent, child, fresh;
+                accumulator_refresh(pos, parent);
+                expect_same(parent, oracle::accumulator(im, pos), 128, board);
+                Move list[MAX_MOVES];
+                const int n = pos.legal_moves(list);
+                for (int i = 0; i < n; ++i) {
+                    Move m = list[i];
+                    if (piece_type(pos.board[move_from(m)]) == FACE_DOWN)
+                        m = with_identity(m, CANNON);
+                    Position after = pos;
+                    FeatureDelta delta;
+                    after.feature_delta(m, delta);
+                    UndoInfo undo;
+                    after.do_move(m, undo);
+                    accumulator_update(parent, child, delta);
+                    accumulator_refresh(after, fresh);
+                    expect_same(child, fresh, 128, board);
+                    expect_same(fresh, oracle::accumulator(im, after), 128, board);
+                }
+            }
+    }
+}
+
+// Threads that refresh at once, each through its own cache, each get their own positions' sums.
+TEST(Accumulator, EachThreadRefreshesThroughItsOwnCache) {
+    const Image im = oracle::random_image(Shape{.version = 1, .width = 256, .scheme = 3}, 31);
+    ASSERT_TRUE(im.load("threads.nnue"));
+    std::mt19937_64 rng(32);
+    std::vector<Position> positions;
+    std::vector<Accumulator> want;
+    for (int i = 0; i < 12; ++i) {
+        positions.push_back(jq_testing::random_position(rng));
+        want.push_back(oracle::accumulator(im, positions.back()));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            Accumulator acc;
+            for (int round = 0; round < 300; ++round) {
+                const std::size_t i = (round * (t + 1) + t) % positions.size();
+                accumulator_refresh(positions[i], acc);
+                for (int p = 0; p < 2; ++p)
+                    if (!std::equal(acc.values[p], acc.values[p] + 256, want[i].values[p]) ||
+                        !std::equal(acc.psqt[p], acc.psqt[p] + 16, want[i].psqt[p]))
+                        ++wrong;
+                if (round == 150) release_refresh_cache();  // the next refresh makes a new one
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Accumulator, ANewNetEmptiesTheRefreshCache) {

@@ -58,6 +58,17 @@ TEST(ClassicalEval, KnightsFaceDownAndTheStartPosition) {
     EXPECT_EQ(material_balance(start), 0);
 }
 
+// Red's knights and pawns make 1000, black's 900; the side to move gets its difference plus 20.
+TEST(ClassicalEval, ScoreIsFromTheSideToMove) {
+    const char* board = "n2k4n/9/9/p8/9/9/P1P6/9/9/N3K3N";
+    const Position red = board_position(board, RED, kNoPools);
+    const Position black = board_position(board, BLACK, kNoPools);
+    EXPECT_EQ(classical_eval_side(red, RED), 1000);
+    EXPECT_EQ(classical_eval_side(red, BLACK), 900);
+    EXPECT_EQ(classical_score(red), 120);
+    EXPECT_EQ(classical_score(black), -80);
+}
+
 TEST(ClassicalEval, MaterialBalanceIsFromTheSideToMove) {
     const Position red = board_position("3k5/9/9/9/9/9/9/9/9/R3K1C2", RED, kNoPools);
     const Position black = board_position("3k5/9/9/9/9/9/9/9/9/R3K1C2", BLACK, kNoPools);
