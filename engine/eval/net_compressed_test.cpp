@@ -123,6 +123,49 @@ TEST(NetCompressed, ContainerRefusals) {
         {"Z row count", with(z, [&](Bytes& b) { b[zp] = 34; }), "jqnz: bad coefficient table"},
         {"Z table cut", Bytes(z.begin(), z.begin() + std::ptrdiff_t(zp + 1 + 7 * 33 - 1)),
          "jqnz: bad coefficient table"},
+        // Two faults at once: the earlier check speaks.
+        {"size 39, v3 header in 71 bytes",
+         with(Bytes(l.begin(), l.begin() + 71),
+              [](Bytes& b) {
+                  put_u32(b, 8, 39);
+                  put_u32(b, 24, 3);
+              }),
+         "jqnz: bad size"},
+        {"v3 header in 71 bytes, embedded header",
+         with(Bytes(l.begin(), l.begin() + 71),
+              [](Bytes& b) {
+                  put_u32(b, 24, 3);
+                  put_u32(b, 28, 16);
+              }),
+         "jqnz: truncated"},
+        {"embedded header, L tag",
+         with(l,
+              [&](Bytes& b) {
+                  put_u32(b, 28, 16);
+                  b[lp] = 'X';
+              }),
+         "jqnz: unsupported header"},
+        {"L tag, tail longer",
+         with(l,
+              [&](Bytes& b) {
+                  b[lp] = 'X';
+                  b.push_back(0);
+              }),
+         "jqnz: bad LEB128 block"},
+        {"L tail longer, crc",
+         with(l,
+              [](Bytes& b) {
+                  b.push_back(0);
+                  b[12] ^= 1;
+              }),
+         "jqnz: bad tail size"},
+        {"Z row count, crc",
+         with(z,
+              [&](Bytes& b) {
+                  b[zp] = 34;
+                  b[12] ^= 1;
+              }),
+         "jqnz: bad coefficient table"},
     };
     for (const auto& c : cases) EXPECT_EQ(decode_error(c.data), c.error) << c.name;
 }

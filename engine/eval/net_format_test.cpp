@@ -56,6 +56,10 @@ TEST(NetFormat, HeaderCheckRefusals) {
         {"width 8192", 12, 8192, 0, {}, "jqnz: unsupported header"},
         {"feature count", 16, 1471, 0, {}, "jqnz: feature count mismatch"},
         {"one byte short", 0, 0, -1, {}, "jqnz: file too short"},
+        // Two faults at once: the earlier rule speaks.
+        {"bad magic, short", 4, 0x41414141, -1, {}, "jqnz: not a JQQNNUE1 net"},
+        {"version 2, short", 8, 2, -1, {}, "jqnz: unsupported header"},
+        {"feature count, short", 16, 1471, -1, {}, "jqnz: feature count mismatch"},
         {"v3 exact", 0, 0, 0, {.version = 3, .l1 = 32, .l2 = 64}, nullptr},
         {"v3 one byte short", 0, 0, -1, {.version = 3, .l1 = 32}, "jqnz: file too short"},
         // Layer sizes whose section sizes overflow any fixed-width product.
@@ -86,6 +90,9 @@ TEST(NetFormat, ShortHeaders) {
     EXPECT_FALSE(check_net_header(v3.data(), 55, layout, &error));
     EXPECT_EQ(error, "jqnz: short header");
     EXPECT_FALSE(check_net_header(v3.data(), 55, layout));  // no error text wanted
+    put_u32(v3, 16, 1471);  // the feature count is judged before the header's length
+    EXPECT_FALSE(check_net_header(v3.data(), 55, layout, &error));
+    EXPECT_EQ(error, "jqnz: feature count mismatch");
 }
 
 TEST(NetFormat, KingSchemes) {
