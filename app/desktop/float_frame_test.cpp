@@ -102,6 +102,24 @@ TEST_F(FloatFrameTest, OutsideFloatModeTopAndBottomBordersReachTheContent) {
     EXPECT_EQ(content_presses_, 2);
 }
 
+// The normal layout holds its height fixed through its limits, so a corner drag only widens it.
+TEST_F(FloatFrameTest, OutsideFloatModeACornerDragChangesOnlyTheWidth) {
+    set_mode(false, true, 0);
+    GdkGeometry limits{};
+    limits.min_width = 100;
+    limits.min_height = 542;
+    limits.max_width = 1000;
+    limits.max_height = 542;
+    gtk_window_set_geometry_hints(window_, nullptr, &limits,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    pump_for(std::chrono::milliseconds(100));
+    xtest_drag(100 + 399, 100 + 541, 50, 50);
+    EXPECT_EQ(geometry(), (Geometry{100, 100, 450, 542}));
+    xtest_drag(100 + 1, 100 + 1, 30, 30);  // the top-left corner keeps the right edge
+    EXPECT_EQ(geometry(), (Geometry{130, 100, 420, 542}));
+    EXPECT_EQ(content_presses_, 0);
+}
+
 TEST_F(FloatFrameTest, SizeLimitsKeepTheOppositeEdgeInPlace) {
     set_mode(false, true, 0);
     GdkGeometry limits{};
