@@ -5,75 +5,16 @@ Run on an X display with a window manager (with_xvfb.sh). Arguments: the program
 Every step has a time limit; the program, the driver and their folders are removed at the end.
 """
 import ctypes
-import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
-STEP_TIMEOUT = 20
-
-
-class WebDriver:
-    """The few W3C WebDriver requests these checks need."""
-
-    def __init__(self, port):
-        self.base = f"http://127.0.0.1:{port}"
-        self.session = None
-
-    def request(self, method, path, body=None):
-        data = None if body is None else json.dumps(body).encode()
-        req = urllib.request.Request(self.base + path, data=data, method=method,
-                                     headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(req, timeout=STEP_TIMEOUT + 10) as reply:
-                return json.loads(reply.read() or b"{}").get("value")
-        except urllib.error.HTTPError as e:
-            raise RuntimeError(f"{method} {path}: {e.read().decode(errors='replace')}") from None
-
-    def start(self, binary, args):
-        caps = {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": binary, "args": args},
-            "timeouts": {"script": STEP_TIMEOUT * 1000, "pageLoad": STEP_TIMEOUT * 1000},
-        }}}
-        self.session = self.request("POST", "/session", caps)["sessionId"]
-
-    def run(self, script, *args):
-        """Runs an async script; the page calls `done(value)` with the outcome."""
-        body = {"script": "const done = arguments[arguments.length - 1];\n" + script,
-                "args": list(args)}
-        return self.request("POST", f"/session/{self.session}/execute/async", body)
-
-    def navigate(self, url):
-        self.request("POST", f"/session/{self.session}/url", {"url": url})
-
-    def stop(self):
-        if self.session:
-            try:
-                self.request("DELETE", f"/session/{self.session}")
-            except Exception:
-                pass
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for_driver(port):
-    deadline = time.time() + STEP_TIMEOUT
-    while time.time() < deadline:
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return
-        except OSError:
-            time.sleep(0.1)
-    raise RuntimeError("WebKitWebDriver did not start")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_common import (STEP_TIMEOUT, WebDriver, check, free_port, press_keys,  # noqa: E402,F401
+                        stop_driver, summary, wait_for_driver)
 
 
 def wait_for_exit(instance_socket):
@@ -83,26 +24,7 @@ def wait_for_exit(instance_socket):
         time.sleep(0.1)
 
 
-def press_keys(keysyms):
-    """Presses the keys in order and releases them in reverse, as the keyboard would, through
-    XTest."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    xtst = ctypes.CDLL("libXtst.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    keys = [x11.XKeysymToKeycode(display, k) for k in keysyms]
-    for key, down in [(k, 1) for k in keys] + [(k, 0) for k in reversed(keys)]:
-        xtst.XTestFakeKeyEvent(display, key, down, 0)
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
-
-
-CONTROL_L, F5 = 0xFFE3, 0xFFC2
+CONTROL_L, F5, ESCAPE, RETURN = 0xFFE3, 0xFFC2, 0xFF1B, 0xFF0D
 
 
 def start_with_ctrl_f5_taken(program, env):
@@ -152,6 +74,15 @@ def fatal_start_text(program, env):
                              capture_output=True)
         crash = any(os.path.exists(os.path.join(folder, p, "crash.log")) for p in ("", "logs"))
         return run.returncode, run.stderr.decode(errors="replace"), crash
+
+
+def start_without_display(program, env):
+    """Starts the program with no display to open; returns its exit code and standard error."""
+    with tempfile.TemporaryDirectory() as runtime:
+        own = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        own["XDG_RUNTIME_DIR"] = runtime
+        run = subprocess.run([program], env=own, timeout=STEP_TIMEOUT, capture_output=True)
+        return run.returncode, run.stderr.decode(errors="replace")
 
 
 # Page-side helpers: listeners that record what arrives.
@@ -212,6 +143,23 @@ done({
 });
 """
 
+# A call left running while the test acts on the desktop; its outcome is kept under a key.
+START_CALL = """
+const [key, name, args] = [arguments[0], arguments[1], arguments[2]];
+window.calls = window.calls || {};
+window.tvShell.invoke(name, args).then((value) => { window.calls[key] = { ok: true, value }; },
+                                       (error) => { window.calls[key] = { ok: false, error }; });
+done('started');
+"""
+
+WAIT_FOR_CALL = """
+const poll = () => {
+  const outcome = (window.calls || {})[arguments[0]];
+  if (outcome) done(outcome); else setTimeout(poll, 50);
+};
+poll();
+"""
+
 EVENTS_SO_FAR = """
 done((window.received || {})[arguments[0]] || []);
 """
@@ -220,11 +168,6 @@ WAIT_FOR_BRIDGE = """
 const poll = () => (window.tvShell ? done(location.href) : setTimeout(poll, 50));
 poll();
 """
-
-
-def check(name, condition, detail):
-    print(("PASS " if condition else "FAIL ") + name + ("" if condition else f": {detail}"))
-    return bool(condition)
 
 
 def main():
@@ -244,6 +187,11 @@ def main():
         results.append(check("a log folder that cannot be made ends start-up with its text",
                              code != 0 and "app.log 初始化失败" in stderr and not crash,
                              (code, stderr, crash)))
+        code, stderr = start_without_display(program, env)
+        results.append(check("without a display start-up ends with its text",
+                             code != 0 and
+                             "failed to run the application: cannot open the display" in stderr,
+                             (code, stderr)))
         running, text = start_with_ctrl_f5_taken(program, env)
         results.append(check("with Ctrl+F5 held by another program the program starts and warns",
                              running and "F5 全局快捷键注册失败" in text, (running, text)))
@@ -294,10 +242,43 @@ def main():
             got = web.run(WAIT_FOR_EVENT, "echo", 1)
             results.append(check("an event reaches the page", got == [{"n": 1}], got))
 
-            web.run(OUTCOME, "plugin:window|minimize", {})
-            web.run(WAIT_FOR_VALUE, "plugin:window|is_minimized", {}, True)
+            text = "揭棋 clipboard\n"
+            web.run(OUTCOME, "plugin:clipboard-manager|write_text", {"text": text})
+            got = web.run(OUTCOME, "plugin:clipboard-manager|read_text", {})
+            results.append(check("text written to the clipboard reads back",
+                                 got == {"ok": True, "value": text}, got))
+            image = {"width": 2, "height": 1, "rgba": [255, 0, 0, 255, 0, 0, 255, 128]}
+            web.run(OUTCOME, "plugin:clipboard-manager|write_image", {"image": image})
+            got = web.run(OUTCOME, "plugin:clipboard-manager|read_image", {})
+            results.append(check("an image written to the clipboard reads back as RGBA",
+                                 got == {"ok": True, "value": image}, got))
+            got = web.run(OUTCOME, "plugin:clipboard-manager|write_image",
+                          {"image": dict(image, rgba=[0, 0, 0, 255])})
+            results.append(check("an image whose pixels do not fill it is refused",
+                                 got == {"ok": False,
+                                         "error": "image data length 4 does not match 8"}, got))
+
             record_dir = os.path.join(home, "records")
             os.makedirs(record_dir)
+            web.run(START_CALL, "open", "plugin:dialog|open", {"options": {"title": "打开棋谱"}})
+            web.run(WAIT_FOR_VALUE, "plugin:window|is_focused", {}, False)
+            press_keys([ESCAPE])
+            got = web.run(WAIT_FOR_CALL, "open")
+            results.append(check("a cancelled open dialog answers null",
+                                 got == {"ok": True, "value": None}, got))
+            web.run(WAIT_FOR_VALUE, "plugin:window|is_focused", {}, True)
+            web.run(START_CALL, "save", "plugin:dialog|save",
+                    {"options": {"defaultPath": os.path.join(record_dir, "棋局.pgn")}})
+            web.run(WAIT_FOR_VALUE, "plugin:window|is_focused", {}, False)
+            press_keys([RETURN])
+            got = web.run(WAIT_FOR_CALL, "save")
+            results.append(check("a save dialog answers the default path it was given",
+                                 got == {"ok": True, "value": os.path.join(record_dir, "棋局.pgn")},
+                                 got))
+            web.run(WAIT_FOR_VALUE, "plugin:window|is_focused", {}, True)
+
+            web.run(OUTCOME, "plugin:window|minimize", {})
+            web.run(WAIT_FOR_VALUE, "plugin:window|is_minimized", {}, True)
             second = subprocess.run([program, "game.pgn", "notes.txt"], cwd=record_dir, env=env,
                                     timeout=STEP_TIMEOUT, capture_output=True)
             results.append(check("a second launch hands over and ends", second.returncode == 0,
@@ -338,14 +319,8 @@ def main():
         finally:
             web.stop()
             wait_for_exit(os.path.join(env["XDG_RUNTIME_DIR"], "com.tolvane.jieqi.desktop.sock"))
-            driver.terminate()
-            try:
-                driver.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                driver.kill()
-    passed = sum(results)
-    print(f"{passed} passed, {len(results) - passed} failed")
-    return 0 if passed == len(results) else 1
+            stop_driver(driver)
+    return summary(results)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,109 @@
+"""What the end-to-end checks of the desktop program share: a small WebDriver client, the
+driver's start and end, XTest key presses and the checks' summary."""
+import ctypes
+import json
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+STEP_TIMEOUT = 20
+
+
+class WebDriver:
+    """The few W3C WebDriver requests these checks need."""
+
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=STEP_TIMEOUT + 10) as reply:
+                return json.loads(reply.read() or b"{}").get("value")
+        except urllib.error.HTTPError as e:
+            raise RuntimeError(f"{method} {path}: {e.read().decode(errors='replace')}") from None
+
+    def start(self, binary, args):
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": args},
+            "timeouts": {"script": STEP_TIMEOUT * 1000, "pageLoad": STEP_TIMEOUT * 1000},
+        }}}
+        self.session = self.request("POST", "/session", caps)["sessionId"]
+
+    def run(self, script, *args):
+        """Runs an async script; the page calls `done(value)` with the outcome."""
+        body = {"script": "const done = arguments[arguments.length - 1];\n" + script,
+                "args": list(args)}
+        return self.request("POST", f"/session/{self.session}/execute/async", body)
+
+    def navigate(self, url):
+        self.request("POST", f"/session/{self.session}/url", {"url": url})
+
+    def stop(self):
+        if self.session:
+            try:
+                self.request("DELETE", f"/session/{self.session}")
+            except Exception:
+                pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_driver(port):
+    deadline = time.time() + STEP_TIMEOUT
+    while time.time() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError("WebKitWebDriver did not start")
+
+
+def stop_driver(driver):
+    """Ends the WebKitWebDriver process, killing it when it does not end in time."""
+    driver.terminate()
+    try:
+        driver.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        driver.kill()
+
+
+def press_keys(keysyms):
+    """Presses the keys in order and releases them in reverse, as the keyboard would, through
+    XTest."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xtst = ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    keys = [x11.XKeysymToKeycode(display, k) for k in keysyms]
+    for key, down in [(k, 1) for k in keys] + [(k, 0) for k in reversed(keys)]:
+        xtst.XTestFakeKeyEvent(display, key, down, 0)
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def check(name, condition, detail):
+    print(("PASS " if condition else "FAIL ") + name + ("" if condition else f": {detail}"))
+    return bool(condition)
+
+
+def summary(results):
+    """Prints the count of passed and failed checks; the exit code of the run."""
+    passed = sum(results)
+    print(f"{passed} passed, {len(results) - passed} failed")
+    return 0 if passed == len(results) else 1
