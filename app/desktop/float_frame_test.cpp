@@ -105,13 +105,7 @@ TEST_F(FloatFrameTest, OutsideFloatModeTopAndBottomBordersReachTheContent) {
 // The normal layout holds its height fixed through its limits, so a corner drag only widens it.
 TEST_F(FloatFrameTest, OutsideFloatModeACornerDragChangesOnlyTheWidth) {
     set_mode(false, true, 0);
-    GdkGeometry limits{};
-    limits.min_width = 100;
-    limits.min_height = 542;
-    limits.max_width = 1000;
-    limits.max_height = 542;
-    gtk_window_set_geometry_hints(window_, nullptr, &limits,
-                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    testdata::set_size_limits(window_, 100, 542, 1000, 542);
     pump_for(std::chrono::milliseconds(100));
     xtest_drag(100 + 399, 100 + 541, 50, 50);
     EXPECT_EQ(geometry(), (Geometry{100, 100, 450, 542}));

@@ -49,13 +49,7 @@ class ShellWindowGtkTest : public ::testing::Test {
     GtkWindow* new_window() {
         auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
         gtk_window_set_decorated(window, FALSE);
-        GdkGeometry limits{};
-        limits.min_width = 500;
-        limits.min_height = 668;
-        limits.max_width = 1000;
-        limits.max_height = 668;
-        gtk_window_set_geometry_hints(window, nullptr, &limits,
-                                      GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+        testdata::set_size_limits(window, 500, 668, 1000, 668);
         gtk_container_add(GTK_CONTAINER(window), gtk_event_box_new());
         gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
         windows_.push_back(window);

@@ -1,5 +1,5 @@
 // Driving the GTK main loop and the pointer from a test: pumping events for a while or until a
-// condition holds, and a press-drag-release through XTest.
+// condition holds, a press-drag-release through XTest, and a window's size limits.
 #pragma once
 
 #include <X11/extensions/XTest.h>
@@ -49,6 +49,18 @@ inline void xtest_drag(int x, int y, int dx, int dy) {
     XTestFakeButtonEvent(display, 1, False, 0);
     XFlush(display);
     pump_for(std::chrono::milliseconds(120));
+}
+
+// Holds a window's size between the given limits, as the main window's presets do.
+inline void set_size_limits(GtkWindow* window, int min_width, int min_height, int max_width,
+                            int max_height) {
+    GdkGeometry limits{};
+    limits.min_width = min_width;
+    limits.min_height = min_height;
+    limits.max_width = max_width;
+    limits.max_height = max_height;
+    gtk_window_set_geometry_hints(window, nullptr, &limits,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
 // A window's place and size in GTK's logical pixels.
