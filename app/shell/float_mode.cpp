@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "app/shell/log.h"
@@ -113,9 +113,13 @@ Result<WindowPreset> find_main_window_preset(std::span<const WindowEntry> window
 WindowPreset main_window_config(std::span<const WindowEntry> windows, bool jieqi) {
     auto preset = find_main_window_preset(windows, jieqi);
     if (!preset) {
+        // A fatal error that carries its text to the crash log (or, before its hook, to stderr).
         log_error(preset.error().text());
-        std::fprintf(stderr, "%s\n", preset.error().text().c_str());
-        std::abort();
+        try {
+            throw std::runtime_error(preset.error().text());
+        } catch (...) {
+            std::terminate();
+        }
     }
     return *preset;
 }

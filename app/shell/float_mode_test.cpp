@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/crash_log.h"
+#include "app/shell/temp_folder_testing.h"
 #include "app/shell/window_pos_fake.h"
 
 namespace tv {
@@ -178,6 +180,22 @@ TEST(FloatMode, PresetsAreFoundByLabel) {
         ASSERT_FALSE(found);
         EXPECT_EQ(found.error().text(), c.message);
     }
+}
+
+TEST(FloatModeDeathTest, AMissingPresetStopsTheProgramWithItsText) {
+    const std::vector<WindowEntry> windows = {preset("main", 840, 924)};
+    TempFolder logs;
+    EXPECT_DEATH(
+        {
+            install_crash_hook(logs.path());
+            main_window_config(windows, true);
+        },
+        "PANIC: builtin_config.cpp 的 app.windows 缺少 label=main-jieqi 窗口配置");
+    EXPECT_NE(read_file(logs.path() / "crash.log").find("PANIC: builtin_config.cpp"),
+              std::string::npos);
+    std::vector<WindowEntry> broken = windows;
+    broken[0].max_height = std::nullopt;
+    EXPECT_DEATH(main_window_config(broken, false), "主窗口配置缺少 maxHeight");
 }
 
 }  // namespace
