@@ -73,7 +73,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    if (is_openable_address(target)) {
+    // Only what the user clicked goes to the browser: a frame or a script that loads a web page
+    // on its own opens nothing.
+    if (is_openable_address(target) && webkit_navigation_action_is_user_gesture(action)) {
         open_in_system_browser(uri);
     }
     webkit_policy_decision_ignore(decision);

@@ -85,6 +85,41 @@ def start_without_display(program, env):
         return run.returncode, run.stderr.decode(errors="replace")
 
 
+def install_fake_browser(home, env):
+    """Makes a script that writes down the addresses it is given the user's handler of web and
+    mail addresses; returns the file it writes them to."""
+    opened = os.path.join(home, "opened.txt")
+    script = os.path.join(home, "browser.sh")
+    with open(script, "w") as f:
+        f.write(f'#!/bin/sh\necho "$1" >> "{opened}"\n')
+    os.chmod(script, 0o755)
+    apps = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps)
+    schemes = ["http", "https", "mailto"]
+    with open(os.path.join(apps, "tv-test-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Browser\nNoDisplay=true\n"
+                f"Exec={script} %u\nMimeType=" +
+                "".join(f"x-scheme-handler/{s};" for s in schemes) + "\n")
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" +
+                "".join(f"x-scheme-handler/{s}=tv-test-browser.desktop\n" for s in schemes))
+    return opened
+
+
+def wait_for_lines(path, count):
+    """The lines of the file once it has `count` of them, or what it has after the time limit."""
+    deadline = time.time() + STEP_TIMEOUT
+    lines = []
+    while time.time() < deadline:
+        if os.path.exists(path):
+            with open(path) as f:
+                lines = f.read().split()
+            if len(lines) >= count:
+                break
+        time.sleep(0.1)
+    return lines
+
+
 # Page-side helpers: listeners that record what arrives.
 RECORD_EVENTS = """
 window.received = window.received || {};
@@ -160,6 +195,22 @@ const poll = () => {
 poll();
 """
 
+# A frame that loads a web page by itself, a link that opens a new window and a link in the page.
+FRAME_AND_LINKS = """
+const frame = document.createElement('iframe');
+frame.src = 'https://example.com/frame';
+document.body.appendChild(frame);
+const links = [['blank-link', 'https://example.com/blank', '_blank'],
+               ['same-link', 'https://example.com/same', '']];
+links.forEach(([id, href, target], i) => {
+  const a = Object.assign(document.createElement('a'), { id, href, target, textContent: id });
+  a.style.cssText = 'position:fixed;left:200px;z-index:2147483647;font-size:32px;top:' +
+    (150 + 80 * i) + 'px';
+  document.body.appendChild(a);
+});
+done('ok');
+"""
+
 EVENTS_SO_FAR = """
 done((window.received || {})[arguments[0]] || []);
 """
@@ -178,6 +229,7 @@ def main():
             env[var] = os.path.join(home, var.lower())
             os.makedirs(env[var], mode=0o700)
         env["HOME"] = home
+        opened = install_fake_browser(home, env)
         port = free_port()
         driver = subprocess.Popen([driver_binary, f"--port={port}"], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -241,6 +293,26 @@ def main():
             web.run(OUTCOME, "plugin:event|emit", {"event": "echo", "payload": {"n": 1}})
             got = web.run(WAIT_FOR_EVENT, "echo", 1)
             results.append(check("an event reaches the page", got == [{"n": 1}], got))
+
+            got = web.run(OUTCOME, "plugin:shell|open", {"path": "file:///etc/passwd"})
+            results.append(check("the open service refuses what is no web, mail or phone address",
+                                 got == {"ok": False, "error": "scope not allowed: file:///etc/passwd"},
+                                 got))
+            web.run(OUTCOME, "plugin:shell|open", {"path": "mailto:someone@example.com"})
+            web.run(FRAME_AND_LINKS)
+            web.click("#blank-link")
+            web.click("#same-link")
+            got = wait_for_lines(opened, 3)
+            time.sleep(0.5)
+            got = wait_for_lines(opened, 3)
+            results.append(check("clicked links and the open service reach the system browser, "
+                                 "a frame's page does not",
+                                 sorted(got) == ["https://example.com/blank",
+                                                 "https://example.com/same",
+                                                 "mailto:someone@example.com"], got))
+            href = web.run(WAIT_FOR_BRIDGE)
+            results.append(check("the view stays on the application's page",
+                                 href == "tvweb://localhost/", href))
 
             text = "揭棋 clipboard\n"
             web.run(OUTCOME, "plugin:clipboard-manager|write_text", {"text": text})

@@ -41,6 +41,13 @@ class WebDriver:
                 "args": list(args)}
         return self.request("POST", f"/session/{self.session}/execute/async", body)
 
+    def click(self, css):
+        """Clicks the element that the selector finds, as the user's pointer would."""
+        found = self.request("POST", f"/session/{self.session}/element",
+                             {"using": "css selector", "value": css})
+        element = next(iter(found.values()))
+        self.request("POST", f"/session/{self.session}/element/{element}/click", {})
+
     def navigate(self, url):
         self.request("POST", f"/session/{self.session}/url", {"url": url})
 
