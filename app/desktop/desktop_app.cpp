@@ -119,9 +119,7 @@ void DesktopApp::on_deep_link_new_url(const Json& payload) {
         if (!url.is_string()) return;
         urls.push_back(url.get<std::string>());
     }
-    std::string list;
-    for (const auto& url : urls) list += (list.empty() ? "" : ", ") + url;
-    log_info("通过文件关联打开: [" + list + "]");
+    log_info("通过文件关联打开: " + Json(urls).dump());
     if (main_.window) events_.emit("file-opened", Json(urls));
 }
 

@@ -56,6 +56,9 @@ class DesktopApp : public AppHandle {
     void release_instance();
     void show_main_window();
     void spawn_startup_handover();
+    // The start-up hand-over thread's body: half a second after start, the launch's game-record
+    // paths and deep-link addresses reach the page as "file-opened".
+    void emit_startup_file_opened(std::vector<std::string> paths, std::vector<std::string> urls);
     void quit(int code);
     void restart();
 

@@ -90,23 +90,28 @@ void DesktopApp::spawn_startup_handover() {
     auto paths = game_record_paths(args);
     auto urls = deep_link_urls(args);
     if (paths.empty() && urls.empty()) return;
-    // The page may not listen yet half a second after start; what nobody received waits for the
-    // first listener of "file-opened".
     try {
         std::thread([this, paths = std::move(paths), urls = std::move(urls)] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            run_on_main_thread([this, paths, urls] {
-                if (!main_.window) return;
-                if (!paths.empty()) events_.emit_or_hold("file-opened", Json(paths));
-                if (!urls.empty()) {
-                    log_info("通过文件关联打开: " + Json(urls).dump());
-                    events_.emit_or_hold("file-opened", Json(urls));
-                }
-            });
+            emit_startup_file_opened(paths, urls);
         }).detach();
     } catch (const std::system_error& e) {
         fatal(std::string("failed to spawn thread: ") + e.what());
     }
+}
+
+void DesktopApp::emit_startup_file_opened(std::vector<std::string> paths,
+                                          std::vector<std::string> urls) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The page may not listen yet half a second after start; what nobody received waits for the
+    // first listener of "file-opened".
+    run_on_main_thread([this, paths = std::move(paths), urls = std::move(urls)] {
+        if (!main_.window) return;
+        if (!paths.empty()) events_.emit_or_hold("file-opened", Json(paths));
+        if (!urls.empty()) {
+            log_info("通过文件关联打开: " + Json(urls).dump());
+            events_.emit_or_hold("file-opened", Json(urls));
+        }
+    });
 }
 
 }  // namespace tv
