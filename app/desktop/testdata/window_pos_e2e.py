@@ -14,7 +14,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_e2e import OUTCOME, WAIT_FOR_BRIDGE, WebDriver, check, free_port, wait_for_driver  # noqa: E402
+from desktop_e2e import OUTCOME, WAIT_FOR_BRIDGE  # noqa: E402
+from e2e_common import WebDriver, check, free_port, stop_driver, summary, wait_for_driver  # noqa: E402
 
 APP_ID = "com.tolvane.jieqi.desktop"
 QUIET = 0.9  # the save debounce and a margin
@@ -175,14 +176,8 @@ def main():
                 "x": 220, "y": 66, "width": 840, "height": 668}, rect))
             third.end()
         finally:
-            driver.terminate()
-            try:
-                driver.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                driver.kill()
-    passed = sum(results)
-    print(f"{passed} passed, {len(results) - passed} failed")
-    return 0 if passed == len(results) else 1
+            stop_driver(driver)
+    return summary(results)
 
 
 if __name__ == "__main__":
