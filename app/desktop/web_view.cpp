@@ -2,6 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/desktop/bridge_scripts.h"
 #include "app/desktop/call_message.h"
 #include "app/desktop/shell_services.h"
@@ -87,6 +90,24 @@ gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebK
     return TRUE;
 }
 
+// Hidden or covered by the game client, the page keeps its timers and animations at full rate:
+// the board bridge runs while the user plays in the other window.
+void keep_running_when_hidden(WebKitSettings* settings) {
+    constexpr std::string_view kThrottling[] = {
+        "HiddenPageDOMTimerThrottling", "DOMTimersThrottling", "HiddenPageCSSAnimationSuspension",
+        "PageVisibilityBasedProcessSuppression"};
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0, n = webkit_feature_list_get_length(features); i < n; ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        std::string_view id = webkit_feature_get_identifier(feature);
+        if (std::find(std::begin(kThrottling), std::end(kThrottling), id) !=
+            std::end(kThrottling)) {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) (*static_cast<std::function<void()>*>(data))();
 }
@@ -159,6 +180,7 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    keep_running_when_hidden(settings);
 
     g_signal_connect(view, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

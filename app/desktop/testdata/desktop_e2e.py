@@ -211,6 +211,17 @@ links.forEach(([id, href, target], i) => {
 done('ok');
 """
 
+# How often a 10 ms timer fires in one second, and whether the page counts as hidden meanwhile.
+TIMER_RATE = """
+let fired = 0;
+const end = performance.now() + 1000;
+const tick = () => {
+  fired++;
+  if (performance.now() < end) setTimeout(tick, 10); else done({ fired, hidden: document.hidden });
+};
+tick();
+"""
+
 EVENTS_SO_FAR = """
 done((window.received || {})[arguments[0]] || []);
 """
@@ -351,6 +362,9 @@ def main():
 
             web.run(OUTCOME, "plugin:window|minimize", {})
             web.run(WAIT_FOR_VALUE, "plugin:window|is_minimized", {}, True)
+            got = web.run(TIMER_RATE)
+            results.append(check("a minimised page keeps its timers at full rate",
+                                 got["hidden"] and got["fired"] >= 50, got))
             second = subprocess.run([program, "game.pgn", "notes.txt"], cwd=record_dir, env=env,
                                     timeout=STEP_TIMEOUT, capture_output=True)
             results.append(check("a second launch hands over and ends", second.returncode == 0,
