@@ -108,6 +108,17 @@ void keep_running_when_hidden(WebKitSettings* settings) {
     webkit_feature_list_unref(features);
 }
 
+// The window shows the page's own background wherever the page has not painted yet.
+void paint_window_background(GtkWindow* window) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "window { background-color: rgb(245, 245, 245); }", -1,
+                                    nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                   GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) (*static_cast<std::function<void()>*>(data))();
 }
@@ -162,6 +173,7 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window, spec.title.c_str());
     gtk_window_set_decorated(window, FALSE);
+    paint_window_background(window);
     gtk_window_set_default_size(window, spec.width, spec.height);
     GdkGeometry limits{};
     limits.min_width = spec.min_width;
