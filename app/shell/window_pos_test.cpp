@@ -1,12 +1,15 @@
 #include "app/shell/window_pos.h"
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/shell/log.h"
 #include "app/shell/window_pos_fake.h"
 
 namespace tv {
@@ -229,6 +232,40 @@ TEST_F(WindowPosTest, AReaderNeverSeesAHalfWrittenFile) {
     writer.join();
     EXPECT_GT(reads, 0);
     EXPECT_EQ(parse_window_pos(read_file())["x"], 199);
+}
+
+TEST_F(WindowPosTest, FailuresAreLoggedAsWarningsWithTheirTexts) {
+    struct Case {
+        const char* name;
+        std::function<void(WindowPosStore&, FakeShellWindow&)> fail;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"move refused",
+         [&](WindowPosStore& store, FakeShellWindow& window) {
+             write_file(R"({"x":5000,"y":5000})");
+             window.failing = {"set_outer_position"};
+             restore_window_pos(store, window, dir_, kJieqi);
+         },
+         " WARN app/shell/window_pos: 恢复窗口位置失败: window gone\n"},
+        {"write failed",
+         [&](WindowPosStore& store, FakeShellWindow& window) {
+             restore_window_pos(store, window, dir_ / "gone", kJieqi);
+             store.save();
+         },
+         " WARN app/shell/window_pos: 窗口状态持久化失败: " + os_error_text(ENOENT) + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream console;
+        auto log = AppLog::open(dir_ / "logs", std::chrono::system_clock::now, &console);
+        ASSERT_TRUE(log.ok());
+        install_app_log(std::move(log).value());
+        WindowPosStore store(kDelay);
+        FakeShellWindow window;
+        c.fail(store, window);
+        install_app_log(nullptr);
+        EXPECT_NE(console.str().find(c.line), std::string::npos) << c.name << ": " << console.str();
+    }
 }
 
 }  // namespace
