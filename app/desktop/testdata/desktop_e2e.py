@@ -288,6 +288,32 @@ def main():
             got = web.run(OUTCOME, "plugin:os|platform", {})
             results.append(check("an admitted service answers", got == {"ok": True, "value": "linux"}, got))
 
+            app_data = os.path.join(env["XDG_DATA_HOME"], "com.tolvane.jieqi.desktop")
+            unavailable = " is not available on this platform"
+            for key, args, wanted in [
+                ("plugin:app|name", {}, {"ok": True, "value": "Tolvane揭棋"}),
+                ("plugin:app|version", {}, {"ok": True, "value": "1.1.0"}),
+                ("plugin:app|identifier", {}, {"ok": True, "value": "com.tolvane.jieqi.desktop"}),
+                ("plugin:window|title", {}, {"ok": True, "value": "Tolvane揭棋"}),
+                ("plugin:window|is_decorated", {}, {"ok": True, "value": False}),
+                ("plugin:window|get_all_windows", {}, {"ok": True, "value": ["main"]}),
+                ("plugin:webview|get_all_webviews", {},
+                 {"ok": True, "value": [{"label": "main", "windowLabel": "main"}]}),
+                ("plugin:os|family", {}, {"ok": True, "value": "unix"}),
+                ("plugin:path|resolve_directory", {"directory": "appData"},
+                 {"ok": True, "value": app_data}),
+                ("plugin:fs|exists", {"path": "storage", "options": {"baseDir": "appData"}},
+                 {"ok": True, "value": True}),
+                ("plugin:fs|read_text_file", {"path": "/etc/hostname"},
+                 {"ok": False, "error": "forbidden path: /etc/hostname"}),
+                ("plugin:log|log", {"level": 3, "message": "from the page"},
+                 {"ok": True, "value": None}),
+                ("plugin:menu|new", {}, {"ok": False, "error": "plugin:menu|new" + unavailable}),
+                ("plugin:tray|new", {}, {"ok": False, "error": "plugin:tray|new" + unavailable}),
+            ]:
+                got = web.run(OUTCOME, key, args)
+                results.append(check(f"{key} answers as this shell does", got == wanted, got))
+
             web.run(OUTCOME, "plugin:window|set_always_on_top", {"value": True})
             got = web.run(WAIT_FOR_VALUE, "plugin:window|is_always_on_top", {}, True)
             results.append(check("an admitted window command takes effect", got is True, got))
