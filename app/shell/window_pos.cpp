@@ -66,7 +66,7 @@ struct WindowPosStore::Shared {
         return path;
     }
 
-    void save() {
+    void save_window_pos() {
         std::lock_guard serialised(save_mutex);
         auto file = state_file();
         if (!file) return;
@@ -88,6 +88,12 @@ struct WindowPosStore::Shared {
         auto written =
             replace_file(*file, window_pos_text(window_pos_document(copy, position, size)));
         if (!written) log_warn("窗口状态持久化失败: " + written.error().text());
+    }
+
+    // The body of a scheduled save: writes only when no later save was scheduled meanwhile.
+    void delayed_window_pos_save(std::uint64_t scheduled) {
+        std::this_thread::sleep_for(save_delay);
+        if (generation.load() == scheduled) save_window_pos();
     }
 };
 
@@ -140,16 +146,15 @@ void WindowPosStore::schedule_save() {
     std::uint64_t generation = ++shared_->generation;
     try {
         std::thread([shared = shared_, generation] {
-            std::this_thread::sleep_for(shared->save_delay);
-            if (shared->generation.load() == generation) shared->save();
+            shared->delayed_window_pos_save(generation);
         }).detach();
     } catch (const std::system_error& error) {
         log_warn(std::string("窗口状态持久化失败: ") + error.what());
     }
 }
 
-void WindowPosStore::save() {
-    shared_->save();
+void WindowPosStore::save_window_pos() {
+    shared_->save_window_pos();
 }
 
 WindowPosStore& window_pos_store() {
@@ -240,7 +245,7 @@ void on_main_window_event(WindowPosStore& store, ShellWindow& window, const Wind
         case WindowEvent::Kind::Destroyed:
             if (auto position = window.outer_position()) {
                 store.record_position(*position);
-                store.save();
+                store.save_window_pos();
             }
             return;
     }

@@ -72,7 +72,7 @@ class WindowPosStore {
     // Writes the file when no later change is scheduled within the save delay.
     void schedule_save();
     // Writes the file now; a failure is logged and the next save tries again.
-    void save();
+    void save_window_pos();
 
   private:
     struct Shared;

@@ -202,10 +202,10 @@ TEST_F(WindowPosTest, AFailedWriteIsRetriedByTheNextSave) {
     std::filesystem::path missing = dir_ / "gone";
     restore_window_pos(store_, window_, missing, kJieqi);
     store_.record_position({7, 8});
-    store_.save();
+    store_.save_window_pos();
     EXPECT_FALSE(std::filesystem::exists(missing));
     std::filesystem::create_directories(missing);
-    store_.save();
+    store_.save_window_pos();
     std::ifstream in(missing / "window-pos.json");
     std::string text;
     std::getline(in, text);
@@ -215,12 +215,12 @@ TEST_F(WindowPosTest, AFailedWriteIsRetriedByTheNextSave) {
 TEST_F(WindowPosTest, AReaderNeverSeesAHalfWrittenFile) {
     restore_window_pos(store_, window_, dir_, kJieqi);
     store_.update_document([](json& doc) { doc = {{"padding", std::string(64 * 1024, 'p')}}; });
-    store_.save();
+    store_.save_window_pos();
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 0; i < 200; ++i) {
             store_.record_position({i, i});
-            store_.save();
+            store_.save_window_pos();
         }
         done = true;
     });
@@ -251,7 +251,7 @@ TEST_F(WindowPosTest, FailuresAreLoggedAsWarningsWithTheirTexts) {
         {"write failed",
          [&](WindowPosStore& store, FakeShellWindow& window) {
              restore_window_pos(store, window, dir_ / "gone", kJieqi);
-             store.save();
+             store.save_window_pos();
          },
          " WARN app/shell/window_pos: 窗口状态持久化失败: " + os_error_text(ENOENT) + "\n"},
     };
