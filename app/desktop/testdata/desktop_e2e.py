@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_common import (STEP_TIMEOUT, WebDriver, check, free_port, press_keys,  # noqa: E402,F401
-                        stop_driver, summary, wait_for_driver)
+                        stop_driver, summary, wait_for_driver, xtest_click)
 
 
 def wait_for_exit(instance_socket):
@@ -24,7 +24,7 @@ def wait_for_exit(instance_socket):
         time.sleep(0.1)
 
 
-CONTROL_L, F5, ESCAPE, RETURN = 0xFFE3, 0xFFC2, 0xFF1B, 0xFF0D
+CONTROL_L, F5, ESCAPE, RETURN, KEY_X = 0xFFE3, 0xFFC2, 0xFF1B, 0xFF0D, 0x78
 
 
 def start_with_ctrl_f5_taken(program, env):
@@ -222,6 +222,29 @@ const tick = () => {
 tick();
 """
 
+# The trusted context-menu and key events that reach the page, and whether their default action
+# was cancelled.
+RECORD_INPUT = """
+window.input = [];
+for (const type of ['contextmenu', 'keydown']) {
+  window.addEventListener(type, (e) => {
+    if (e.isTrusted) window.input.push([type, e.key || '', e.defaultPrevented]);
+  });
+}
+done('ok');
+"""
+
+# A page value once it holds `count` entries, or as it is after three seconds.
+WAIT_FOR_VALUE_OF = """
+const end = performance.now() + 3000;
+const poll = () => {
+  const value = window[arguments[0]] || [];
+  if (value.length >= arguments[1] || performance.now() > end) done(value);
+  else setTimeout(poll, 50);
+};
+poll();
+"""
+
 EVENTS_SO_FAR = """
 done((window.received || {})[arguments[0]] || []);
 """
@@ -322,6 +345,18 @@ def main():
             results.append(check("the context menu and built-in shortcuts do nothing",
                                  got == {"contextMenu": True, "reload": True, "find": True,
                                          "plainKey": False}, got))
+
+            # A context menu would take the keyboard: the key after the right-click reaches the
+            # page only when no menu opened.
+            web.run(RECORD_INPUT)
+            place = web.run(OUTCOME, "plugin:window|inner_position", {})["value"]
+            size = web.run(OUTCOME, "plugin:window|inner_size", {})["value"]
+            xtest_click(place["x"] + size["width"] // 2, place["y"] + size["height"] // 2, 3)
+            time.sleep(0.3)
+            press_keys([KEY_X])
+            got = web.run(WAIT_FOR_VALUE_OF, "input", 2)
+            results.append(check("a right-click opens no context menu",
+                                 got == [["contextmenu", "", True], ["keydown", "x", False]], got))
 
             got = web.run(HANDLER_REACH)
             results.append(check("only the relay reaches the message handler",
