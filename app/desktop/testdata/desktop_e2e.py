@@ -85,6 +85,27 @@ def start_without_display(program, env):
         return run.returncode, run.stderr.decode(errors="replace")
 
 
+def page_scale_at(program, driver_binary, env, scale):
+    """Starts the program at a screen scale of its own; returns the window's scale factor and the
+    page's device pixel ratio."""
+    with tempfile.TemporaryDirectory() as runtime:
+        own = dict(env, GDK_SCALE=str(scale), XDG_RUNTIME_DIR=runtime)
+        port = free_port()
+        driver = subprocess.Popen([driver_binary, f"--port={port}"], env=own,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        web = WebDriver(port)
+        try:
+            wait_for_driver(port)
+            web.start(program, ["--automation"])
+            web.run(WAIT_FOR_BRIDGE)
+            window = web.run(OUTCOME, "plugin:window|scale_factor", {})
+            return window, web.run("done(window.devicePixelRatio)")
+        finally:
+            web.stop()
+            wait_for_exit(os.path.join(runtime, "com.tolvane.jieqi.desktop.sock"))
+            stop_driver(driver)
+
+
 def install_fake_browser(home, env):
     """Makes a script that writes down the addresses it is given the user's handler of web and
     mail addresses; returns the file it writes them to."""
@@ -281,6 +302,9 @@ def main():
         running, text = start_with_ctrl_f5_taken(program, env)
         results.append(check("with Ctrl+F5 held by another program the program starts and warns",
                              running and "F5 全局快捷键注册失败" in text, (running, text)))
+        window, page = page_scale_at(program, driver_binary, env, 2)
+        results.append(check("the page is drawn at the window's scale factor",
+                             window == {"ok": True, "value": 2} and page == 2, (window, page)))
         try:
             wait_for_driver(port)
             web.start(program, ["--automation", "Opening.PGN", "readme.txt"])
