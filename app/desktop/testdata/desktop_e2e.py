@@ -4,9 +4,13 @@
 Run on an X display with a window manager (with_xvfb.sh). Arguments: the program, WebKitWebDriver.
 Every step has a time limit; the program, the driver and their folders are removed at the end.
 """
+import contextlib
 import ctypes
 import os
 import shutil
+import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -85,25 +89,69 @@ def start_without_display(program, env):
         return run.returncode, run.stderr.decode(errors="replace")
 
 
-def page_scale_at(program, driver_binary, env, scale):
-    """Starts the program at a screen scale of its own; returns the window's scale factor and the
-    page's device pixel ratio."""
-    with tempfile.TemporaryDirectory() as runtime:
-        own = dict(env, GDK_SCALE=str(scale), XDG_RUNTIME_DIR=runtime)
+APP_SOCKET = "com.tolvane.jieqi.desktop.sock"
+
+
+@contextlib.contextmanager
+def separate_instance(program, driver_binary, env, **extra_env):
+    """The program in a WebDriver session of its own, the first instance in a runtime folder of
+    its own; yields the driver client, the runtime folder and the file of the program's output."""
+    with tempfile.TemporaryDirectory() as runtime, tempfile.NamedTemporaryFile() as out:
+        own = dict(env, XDG_RUNTIME_DIR=runtime, **extra_env)
         port = free_port()
-        driver = subprocess.Popen([driver_binary, f"--port={port}"], env=own,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        driver = subprocess.Popen([driver_binary, f"--port={port}"], env=own, stdout=out,
+                                  stderr=subprocess.STDOUT)
         web = WebDriver(port)
         try:
             wait_for_driver(port)
             web.start(program, ["--automation"])
             web.run(WAIT_FOR_BRIDGE)
-            window = web.run(OUTCOME, "plugin:window|scale_factor", {})
-            return window, web.run("done(window.devicePixelRatio)")
+            yield web, runtime, out.name
         finally:
             web.stop()
-            wait_for_exit(os.path.join(runtime, "com.tolvane.jieqi.desktop.sock"))
+            wait_for_exit(os.path.join(runtime, APP_SOCKET))
             stop_driver(driver)
+
+
+def instance_pid(instance_socket):
+    """The process that listens on the single-instance socket, or None."""
+    try:
+        with socket.socket(socket.AF_UNIX) as s:
+            s.connect(instance_socket)
+            pid, _, _ = struct.unpack("3i", s.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED,
+                                                         struct.calcsize("3i")))
+            return pid
+    except OSError:
+        return None
+
+
+def restart_outcome(program, driver_binary, env):
+    """Restarts a separate instance through the page; returns whether a new process took over
+    the single-instance socket, whether it took a launch's hand-over, and its output."""
+    with separate_instance(program, driver_binary, env) as (web, runtime, output):
+        instance_socket = os.path.join(runtime, APP_SOCKET)
+        first = instance_pid(instance_socket)
+        try:
+            web.run(START_CALL, "restart", "plugin:process|restart", {})
+        except RuntimeError:
+            pass  # the program may end before the driver has the script's answer
+        deadline = time.time() + STEP_TIMEOUT
+        pid = first
+        while pid in (first, None) and time.time() < deadline:
+            time.sleep(0.1)
+            pid = instance_pid(instance_socket)
+        if pid in (first, None):
+            return False, False, ""
+        launch = subprocess.run([program, "after-restart.pgn"], timeout=STEP_TIMEOUT,
+                                env=dict(env, XDG_RUNTIME_DIR=runtime))
+        time.sleep(1)
+        with open(output, errors="replace") as f:
+            text = f.read()
+        os.kill(pid, signal.SIGTERM)
+        while os.path.exists(f"/proc/{pid}") and time.time() < deadline:
+            time.sleep(0.1)
+        os.unlink(instance_socket)
+        return True, launch.returncode == 0, text
 
 
 def install_fake_browser(home, env):
@@ -302,9 +350,16 @@ def main():
         running, text = start_with_ctrl_f5_taken(program, env)
         results.append(check("with Ctrl+F5 held by another program the program starts and warns",
                              running and "F5 全局快捷键注册失败" in text, (running, text)))
-        window, page = page_scale_at(program, driver_binary, env, 2)
+        with separate_instance(program, driver_binary, env, GDK_SCALE="2") as (scaled, _, _):
+            window = scaled.run(OUTCOME, "plugin:window|scale_factor", {})
+            page = scaled.run("done(window.devicePixelRatio)")
         results.append(check("the page is drawn at the window's scale factor",
                              window == {"ok": True, "value": 2} and page == 2, (window, page)))
+        replaced, handed_over, output = restart_outcome(program, driver_binary, env)
+        results.append(check("a restart ends the program and starts a new instance that takes "
+                             "launches and Ctrl+F5",
+                             replaced and handed_over and "F5 全局快捷键注册失败" not in output,
+                             (replaced, handed_over, output)))
         try:
             wait_for_driver(port)
             web.start(program, ["--automation", "Opening.PGN", "readme.txt"])
@@ -489,7 +544,7 @@ def main():
                                  not got["ok"], got))
         finally:
             web.stop()
-            wait_for_exit(os.path.join(env["XDG_RUNTIME_DIR"], "com.tolvane.jieqi.desktop.sock"))
+            wait_for_exit(os.path.join(env["XDG_RUNTIME_DIR"], APP_SOCKET))
             stop_driver(driver)
     return summary(results)
 
