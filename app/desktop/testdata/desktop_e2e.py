@@ -18,7 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_common import (STEP_TIMEOUT, WebDriver, check, free_port, press_keys,  # noqa: E402,F401
-                        stop_driver, summary, wait_for_driver, xtest_click)
+                        stop_driver, summary, wait_for_driver, xtest_click, xtest_drag)
 
 
 def wait_for_exit(instance_socket):
@@ -314,6 +314,15 @@ const poll = () => {
 poll();
 """
 
+# An element of the page that moves the window, as the page's title bar does.
+DRAG_REGION = """
+const bar = document.createElement('div');
+bar.setAttribute('data-drag-region', '');
+bar.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:36px;z-index:2147483647';
+document.body.appendChild(bar);
+done('ok');
+"""
+
 EVENTS_SO_FAR = """
 done((window.received || {})[arguments[0]] || []);
 """
@@ -436,6 +445,20 @@ def main():
             got = web.run(WAIT_FOR_VALUE_OF, "input", 2)
             results.append(check("a right-click opens no context menu",
                                  got == [["contextmenu", "", True], ["keydown", "x", False]], got))
+
+            got = web.run(OUTCOME, "internal:start_dragging", {})
+            results.append(check("the page cannot call the shell's internal names",
+                                 got == {"ok": False,
+                                         "error": "internal:start_dragging not allowed"}, got))
+            web.run(DRAG_REGION)
+            before = web.run(OUTCOME, "plugin:window|outer_position", {})["value"]
+            place = web.run(OUTCOME, "plugin:window|inner_position", {})["value"]
+            xtest_drag(place["x"] + 300, place["y"] + 18, 60, 40)
+            got = web.run(WAIT_FOR_VALUE, "plugin:window|outer_position", {},
+                          {"x": before["x"] + 60, "y": before["y"] + 40})
+            results.append(check("a drag on the page's title bar moves the window",
+                                 got == {"x": before["x"] + 60, "y": before["y"] + 40},
+                                 (before, got)))
 
             got = web.run(HANDLER_REACH)
             results.append(check("only the relay reaches the message handler",

@@ -85,46 +85,71 @@ def stop_driver(driver):
         driver.kill()
 
 
+class XTest:
+    """Synthesised keyboard and pointer input on the X display, as the user's devices give it."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.x11.XCloseDisplay(self.display)
+
+    def keys(self, keysyms):
+        """Presses the keys in order and releases them in reverse."""
+        codes = [self.x11.XKeysymToKeycode(self.display, k) for k in keysyms]
+        for code, down in [(c, 1) for c in codes] + [(c, 0) for c in reversed(codes)]:
+            self.xtst.XTestFakeKeyEvent(self.display, code, down, 0)
+        self.x11.XFlush(self.display)
+
+    def move(self, x, y):
+        self._send(lambda: self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0))
+
+    def button(self, button, down):
+        self._send(lambda: self.xtst.XTestFakeButtonEvent(self.display, button, down, 0))
+
+    def _send(self, event):
+        event()
+        self.x11.XFlush(self.display)
+        time.sleep(0.03)
+
+
 def press_keys(keysyms):
-    """Presses the keys in order and releases them in reverse, as the keyboard would, through
-    XTest."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    xtst = ctypes.CDLL("libXtst.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    keys = [x11.XKeysymToKeycode(display, k) for k in keysyms]
-    for key, down in [(k, 1) for k in keys] + [(k, 0) for k in reversed(keys)]:
-        xtst.XTestFakeKeyEvent(display, key, down, 0)
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
+    with XTest() as xtest:
+        xtest.keys(keysyms)
 
 
 def xtest_click(x, y, button):
-    """Moves the pointer to (x, y) on the screen and clicks the button there, through XTest."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    xtst = ctypes.CDLL("libXtst.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                          ctypes.c_int, ctypes.c_ulong]
-    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                          ctypes.c_ulong]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
-    x11.XFlush(display)
-    time.sleep(0.05)
-    for down in (1, 0):
-        xtst.XTestFakeButtonEvent(display, button, down, 0)
-        x11.XFlush(display)
-        time.sleep(0.05)
-    x11.XCloseDisplay(display)
+    """Moves the pointer to (x, y) on the screen and clicks the button there."""
+    with XTest() as xtest:
+        xtest.move(x, y)
+        xtest.button(button, 1)
+        xtest.button(button, 0)
+
+
+def xtest_drag(x, y, dx, dy):
+    """A press of the first button at (x, y), a drag by (dx, dy) in steps and a release."""
+    with XTest() as xtest:
+        xtest.move(x, y)
+        xtest.button(1, 1)
+        for i in range(1, 11):
+            xtest.move(x + dx * i // 10, y + dy * i // 10)
+        xtest.button(1, 0)
 
 
 def check(name, condition, detail):
