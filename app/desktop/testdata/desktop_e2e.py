@@ -29,6 +29,7 @@ def wait_for_exit(instance_socket):
 
 
 CONTROL_L, F5, ESCAPE, RETURN, KEY_X = 0xFFE3, 0xFFC2, 0xFF1B, 0xFF0D, 0x78
+CAPS_LOCK, NUM_LOCK = 0xFFE5, 0xFF7F
 
 
 def start_with_ctrl_f5_taken(program, env):
@@ -197,11 +198,13 @@ Promise.all(arguments[0].map((name) => window.tvShell.listen(name, (e) => {
 }))).then(() => done('ok'), (err) => done('listen failed: ' + err));
 """
 
+# Waits are bounded well inside the script time-out, so a check that fails reports what it got.
 WAIT_FOR_EVENT = """
 const [name, count] = [arguments[0], arguments[1]];
+const end = performance.now() + 10000;
 const poll = () => {
-  const got = (window.received || {})[name];
-  if (got && got.length >= count) done(got); else setTimeout(poll, 50);
+  const got = (window.received || {})[name] || [];
+  if (got.length >= count || performance.now() > end) done(got); else setTimeout(poll, 50);
 };
 poll();
 """
@@ -227,9 +230,11 @@ document.body.appendChild(frame);
 
 WAIT_FOR_VALUE = """
 const [name, args, wanted] = [arguments[0], arguments[1], arguments[2]];
-const poll = () => window.tvShell.invoke(name, args).then(
-  (value) => (JSON.stringify(value) === JSON.stringify(wanted) ? done(value) : setTimeout(poll, 50)),
-  (error) => done({ error }));
+const end = performance.now() + 10000;
+const poll = () => window.tvShell.invoke(name, args).then((value) => {
+  if (JSON.stringify(value) === JSON.stringify(wanted) || performance.now() > end) done(value);
+  else setTimeout(poll, 50);
+}, (error) => done({ error }));
 poll();
 """
 
@@ -553,6 +558,13 @@ def main():
             time.sleep(0.3)
             got = web.run(EVENTS_SO_FAR, "bridge-toggle")
             results.append(check("Ctrl+F5 emits one bridge-toggle, F5 alone none", got == [None], got))
+            for lock in (CAPS_LOCK, NUM_LOCK):
+                press_keys([lock])
+                press_keys([CONTROL_L, F5])
+                press_keys([lock])
+            got = web.run(WAIT_FOR_EVENT, "bridge-toggle", 3)
+            results.append(check("Ctrl+F5 emits with Caps Lock or Num Lock on",
+                                 got == [None] * 3, got))
             got = web.run(EVENTS_SO_FAR, "file-opened")
             results.append(check("a launch without records or links hands nothing over",
                                  len(got) == 3, got))
