@@ -153,6 +153,9 @@ GtkShellWindow::GtkShellWindow(GtkWindow* window, WebKitWebView* view)
     : refs_(std::make_shared<Refs>()), main_thread_(std::this_thread::get_id()) {
     g_weak_ref_init(&refs_->window, window);
     g_weak_ref_init(&refs_->view, view);
+    // From here on the window is sized only by what it is asked for: GTK would otherwise hold a
+    // window that is not resizable at least at its default size, whatever size it is given.
+    gtk_window_set_default_size(window, -1, -1);
 }
 
 template <class T, class Fn>

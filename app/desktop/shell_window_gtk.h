@@ -19,7 +19,8 @@ namespace tv {
 // loop and waited for. A closed window or a main loop that does not answer is an Io failure.
 class GtkShellWindow : public ShellWindow {
   public:
-    // Made on the main thread; holds the window and the view weakly.
+    // Made on the main thread; holds the window and the view weakly and drops the window's
+    // default size.
     GtkShellWindow(GtkWindow* window, WebKitWebView* view);
 
     Result<double> scale_factor() override;

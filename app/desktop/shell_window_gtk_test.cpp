@@ -44,12 +44,13 @@ class ShellWindowGtkTest : public ::testing::Test {
         std::filesystem::remove_all(dir_);
     }
 
-    // A hidden undecorated window held to the Jieqi preset's limits, as the set-up step builds
-    // the main window; a float-mode start must lift them.
+    // A hidden undecorated window with the Jieqi preset's size and limits, as the set-up step
+    // builds the main window; a float-mode start must lift them.
     GtkWindow* new_window() {
         auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
         gtk_window_set_decorated(window, FALSE);
         testdata::set_size_limits(window, 500, 668, 1000, 668);
+        gtk_window_set_default_size(window, 916, 668);
         gtk_container_add(GTK_CONTAINER(window), gtk_event_box_new());
         gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
         windows_.push_back(window);

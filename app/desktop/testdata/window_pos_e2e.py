@@ -155,6 +155,10 @@ def main():
                                  got == {"width": 916, "height": 668}, got))
 
             third.call("effect_login_window")
+            # 480 × 640 asked for, held to the preset's minimum of 500 × 668, centred.
+            rect = third.wait_for({"x": 390, "y": 66, "width": 500, "height": 668}, third.rect)
+            results.append(check("the login layout is sized and centred", rect == {
+                "x": 390, "y": 66, "width": 500, "height": 668}, rect))
             got = third.call("plugin:window|is_resizable")
             results.append(check("the login layout is not resizable", got is False, got))
             third.call("effect_restore_window", {"jieqi": False})
