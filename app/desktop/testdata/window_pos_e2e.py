@@ -5,7 +5,6 @@ Run on an X display with a window manager (with_xvfb.sh). Arguments: the program
 A move and a float-mode resize (a drag on the float window's bottom edge, through XTest) are saved
 in "window-pos.json" and restored at the next start; float mode round-trips through the file.
 """
-import ctypes
 import json
 import os
 import subprocess
@@ -15,37 +14,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_e2e import OUTCOME, WAIT_FOR_BRIDGE  # noqa: E402
-from e2e_common import WebDriver, check, free_port, stop_driver, summary, wait_for_driver  # noqa: E402
+from e2e_common import (WebDriver, check, free_port, stop_driver, summary,  # noqa: E402
+                        wait_for_driver, xtest_drag)
 
 APP_ID = "com.tolvane.jieqi.desktop"
 QUIET = 0.9  # the save debounce and a margin
-
-
-def xtest_drag(x, y, dx, dy):
-    """A press at (x, y), a drag by (dx, dy) in steps and a release, as the mouse would do it."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    xtst = ctypes.CDLL("libXtst.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                          ctypes.c_int, ctypes.c_ulong]
-    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                          ctypes.c_ulong]
-    display = x11.XOpenDisplay(None)
-
-    def send(action):
-        action()
-        x11.XFlush(display)
-        time.sleep(0.03)
-
-    send(lambda: xtst.XTestFakeMotionEvent(display, -1, x, y, 0))
-    send(lambda: xtst.XTestFakeButtonEvent(display, 1, 1, 0))
-    for i in range(1, 11):
-        send(lambda: xtst.XTestFakeMotionEvent(display, -1, x + dx * i // 10, y + dy * i // 10, 0))
-    send(lambda: xtst.XTestFakeButtonEvent(display, 1, 0, 0))
-    x11.XCloseDisplay(display)
 
 
 class Program:
