@@ -1,5 +1,6 @@
 """What the end-to-end checks of the desktop program share: a small WebDriver client, the
-driver's start and end, XTest key presses and the checks' summary."""
+driver's start and end, XTest input, the checks' summary and the page scripts that call the
+shell and wait for its answers and events."""
 import ctypes
 import json
 import socket
@@ -162,3 +163,81 @@ def summary(results):
     passed = sum(results)
     print(f"{passed} passed, {len(results) - passed} failed")
     return 0 if passed == len(results) else 1
+
+
+# Page scripts run through WebDriver.run; each ends by calling done().
+# The outcome of one call: {ok, value} or {ok, error}.
+OUTCOME = """
+window.tvShell.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));
+"""
+
+# The page's address once the shell's bridge is there.
+WAIT_FOR_BRIDGE = """
+const poll = () => (window.tvShell ? done(location.href) : setTimeout(poll, 50));
+poll();
+"""
+
+# Listeners that record the events that arrive.
+RECORD_EVENTS = """
+window.received = window.received || {};
+Promise.all(arguments[0].map((name) => window.tvShell.listen(name, (e) => {
+  (window.received[name] = window.received[name] || []).push(e.payload);
+}))).then(() => done('ok'), (err) => done('listen failed: ' + err));
+"""
+
+# Waits are bounded well inside the script time-out, so a check that fails reports what it got.
+WAIT_FOR_EVENT = """
+const [name, count] = [arguments[0], arguments[1]];
+const end = performance.now() + 10000;
+const poll = () => {
+  const got = (window.received || {})[name] || [];
+  if (got.length >= count || performance.now() > end) done(got); else setTimeout(poll, 50);
+};
+poll();
+"""
+
+# The payloads of one event received so far.
+EVENTS_SO_FAR = """
+done((window.received || {})[arguments[0]] || []);
+"""
+
+# Polls a call until it answers the wanted value.
+WAIT_FOR_VALUE = """
+const [name, args, wanted] = [arguments[0], arguments[1], arguments[2]];
+const end = performance.now() + 10000;
+const poll = () => window.tvShell.invoke(name, args).then((value) => {
+  if (JSON.stringify(value) === JSON.stringify(wanted) || performance.now() > end) done(value);
+  else setTimeout(poll, 50);
+}, (error) => done({ error }));
+poll();
+"""
+
+# A page value once it holds `count` entries, or as it is after three seconds.
+WAIT_FOR_VALUE_OF = """
+const end = performance.now() + 3000;
+const poll = () => {
+  const value = window[arguments[0]] || [];
+  if (value.length >= arguments[1] || performance.now() > end) done(value);
+  else setTimeout(poll, 50);
+};
+poll();
+"""
+
+# A call left running while the test acts on the desktop; its outcome is kept under a key.
+START_CALL = """
+const [key, name, args] = [arguments[0], arguments[1], arguments[2]];
+window.calls = window.calls || {};
+window.tvShell.invoke(name, args).then((value) => { window.calls[key] = { ok: true, value }; },
+                                       (error) => { window.calls[key] = { ok: false, error }; });
+done('started');
+"""
+
+# The outcome kept by START_CALL, once there.
+WAIT_FOR_CALL = """
+const poll = () => {
+  const outcome = (window.calls || {})[arguments[0]];
+  if (outcome) done(outcome); else setTimeout(poll, 50);
+};
+poll();
+"""
