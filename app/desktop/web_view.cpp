@@ -60,6 +60,15 @@ void open_in_system_browser(const char* uri) {
     }
 }
 
+// Only what the user clicked goes to the browser: a frame or a script that loads a web page on
+// its own opens nothing.
+void open_if_user_asked(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && is_openable_address(uri) && webkit_navigation_action_is_user_gesture(action)) {
+        open_in_system_browser(uri);
+    }
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -76,13 +85,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    // Only what the user clicked goes to the browser: a frame or a script that loads a web page
-    // on its own opens nothing.
-    if (is_openable_address(target) && webkit_navigation_action_is_user_gesture(action)) {
-        open_in_system_browser(uri);
-    }
+    open_if_user_asked(action);
     webkit_policy_decision_ignore(decision);
     return TRUE;
+}
+
+// A new window that a page script opens: there is no second view, only the system browser.
+GtkWidget* on_create_view(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    open_if_user_asked(action);
+    return nullptr;
 }
 
 gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
@@ -196,6 +207,7 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
 
     g_signal_connect(view, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "create", G_CALLBACK(on_create_view), nullptr);
     g_signal_connect_data(
         view, "load-changed", G_CALLBACK(on_load_changed),
         new std::function<void()>(std::move(on_page_replaced)),

@@ -107,19 +107,27 @@ document.body.appendChild(bar);
 done('ok');
 """
 
-# A frame that loads a web page by itself, a link that opens a new window and a link in the page.
+# A frame that loads a web page by itself, a link that opens a new window, a link in the page, a
+# button that opens a window and a window opened unasked.
 FRAME_AND_LINKS = """
 const frame = document.createElement('iframe');
 frame.src = 'https://example.com/frame';
 document.body.appendChild(frame);
 const links = [['blank-link', 'https://example.com/blank', '_blank'],
                ['same-link', 'https://example.com/same', '']];
-links.forEach(([id, href, target], i) => {
-  const a = Object.assign(document.createElement('a'), { id, href, target, textContent: id });
-  a.style.cssText = 'position:fixed;left:200px;z-index:2147483647;font-size:32px;top:' +
+const place = (element, i) => {
+  element.style.cssText = 'position:fixed;left:200px;z-index:2147483647;font-size:32px;top:' +
     (150 + 80 * i) + 'px';
-  document.body.appendChild(a);
+  document.body.appendChild(element);
+};
+links.forEach(([id, href, target], i) => {
+  place(Object.assign(document.createElement('a'), { id, href, target, textContent: id }), i);
 });
+const button = Object.assign(document.createElement('button'), { id: 'open-button',
+                                                                  textContent: 'open-button' });
+button.onclick = () => window.open('https://example.com/opened');
+place(button, links.length);
+window.open('https://example.com/unasked');
 done('ok');
 """
 
@@ -269,14 +277,15 @@ def check_links(web, opened):
                          got))
     web.run(OUTCOME, "plugin:shell|open", {"path": "mailto:someone@example.com"})
     web.run(FRAME_AND_LINKS)
-    web.click("#blank-link")
-    web.click("#same-link")
-    wait_for_lines(opened, 3)
+    for element in ("#blank-link", "#same-link", "#open-button"):
+        web.click(element)
+    wait_for_lines(opened, 4)
     time.sleep(0.5)
-    got = wait_for_lines(opened, 3)
-    results.append(check("clicked links and the open service reach the system browser, "
-                         "a frame's page does not",
-                         sorted(got) == ["https://example.com/blank", "https://example.com/same",
+    got = wait_for_lines(opened, 4)
+    results.append(check("clicked links, a clicked window and the open service reach the system "
+                         "browser; a frame's page and an unasked window do not",
+                         sorted(got) == ["https://example.com/blank", "https://example.com/opened",
+                                         "https://example.com/same",
                                          "mailto:someone@example.com"], got))
     href = web.run(WAIT_FOR_BRIDGE)
     results.append(check("the view stays on the application's page",
