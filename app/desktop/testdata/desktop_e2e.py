@@ -159,11 +159,18 @@ def check_start_ups(program, driver_binary, env):
     running, text = start_with_ctrl_f5_taken(program, env)
     results.append(check("with Ctrl+F5 held by another program the program starts and warns",
                          running and "F5 全局快捷键注册失败" in text, (running, text)))
-    with separate_instance(program, driver_binary, env, GDK_SCALE="2") as (scaled, _, _):
+    link = "tolvane-jieqi://open/start.pgn"
+    with separate_instance(program, driver_binary, env, [link], GDK_SCALE="2") as (scaled, _, _):
         window = scaled.run(OUTCOME, "plugin:window|scale_factor", {})
         page = scaled.run("done(window.devicePixelRatio)")
+        scaled.run(RECORD_EVENTS, ["file-opened"])
+        scaled.run(WAIT_FOR_EVENT, "file-opened", 1)
+        time.sleep(0.7)
+        opened = scaled.run(EVENTS_SO_FAR, "file-opened")
     results.append(check("the page is drawn at the window's scale factor",
                          window == {"ok": True, "value": 2} and page == 2, (window, page)))
+    results.append(check("a deep link that starts the program reaches the page once",
+                         opened == [[link]], opened))
     replaced, handed_over, output = restart_outcome(program, driver_binary, env)
     results.append(check("a restart ends the program and starts a new instance that takes "
                          "launches and Ctrl+F5",

@@ -84,9 +84,10 @@ def start_without_display(program, env):
 
 
 @contextlib.contextmanager
-def separate_instance(program, driver_binary, env, **extra_env):
-    """The program in a WebDriver session of its own, the first instance in a runtime folder of
-    its own; yields the driver client, the runtime folder and the file of the program's output."""
+def separate_instance(program, driver_binary, env, args=(), **extra_env):
+    """The program with `args` in a WebDriver session of its own, the first instance in a runtime
+    folder of its own; yields the driver client, the runtime folder and the file of the program's
+    output."""
     with tempfile.TemporaryDirectory() as runtime, tempfile.NamedTemporaryFile() as out:
         own = dict(env, XDG_RUNTIME_DIR=runtime, **extra_env)
         port = free_port()
@@ -95,7 +96,7 @@ def separate_instance(program, driver_binary, env, **extra_env):
         web = WebDriver(port)
         try:
             wait_for_driver(port)
-            web.start(program, ["--automation"])
+            web.start(program, ["--automation", *args])
             web.run(WAIT_FOR_BRIDGE)
             yield web, runtime, out.name
         finally:
