@@ -257,7 +257,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer) {
 
 }  // namespace
 
-void install_float_frame(GtkWindow* window, FloatFrameState& state) {
+void install_float_frame_subclass(GtkWindow* window, FloatFrameState& state) {
     auto* frame = new Frame{window, &state, {}, std::nullopt};
     g_object_set_qdata_full(G_OBJECT(window), frame_quark(), frame,
                             [](gpointer data) { delete static_cast<Frame*>(data); });

@@ -12,6 +12,6 @@ namespace tv {
 
 // Installs the borders for the life of the window; call once on the main thread, before the
 // first command can change `state`. Takes over `state.on_change`.
-void install_float_frame(GtkWindow* window, FloatFrameState& state);
+void install_float_frame_subclass(GtkWindow* window, FloatFrameState& state);
 
 }  // namespace tv

@@ -33,7 +33,7 @@ class FloatFrameTest : public ::testing::Test {
                          }),
                          &content_presses_);
         gtk_container_add(GTK_CONTAINER(window_), content_);
-        install_float_frame(window_, state_);
+        install_float_frame_subclass(window_, state_);
         gtk_widget_show_all(GTK_WIDGET(window_));
         ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_)); }));
         gtk_window_move(window_, 100, 100);

@@ -50,7 +50,7 @@ class GtkShellWindow : public ShellWindow {
 };
 
 // Registers the hidden main window for the commands, records its events and restores it (see
-// restore_window_pos); call once on the main thread, after install_float_frame.
+// restore_window_pos); call once on the main thread, after install_float_frame_subclass.
 void restore_main_window(GtkWindow* window, WebKitWebView* view,
                          const std::optional<std::filesystem::path>& data_dir,
                          LogicalSize normal_layout);

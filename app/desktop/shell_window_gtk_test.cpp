@@ -85,7 +85,7 @@ class ShellWindowGtkTest : public ::testing::Test {
 TEST_F(ShellWindowGtkTest, AMoveAndAFloatResizeComeBackAtTheNextStart) {
     write_file(R"({"floatMode":true,"floatW":420,"floatH":600,"x":200,"y":150,"keep":1})");
     GtkWindow* first = new_window();
-    install_float_frame(first, float_frame_state());
+    install_float_frame_subclass(first, float_frame_state());
     restore_main_window(first, nullptr, dir_, kJieqi);
     ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(first)); }));
     // The saved float height is held to 1.1 × 420 + 130.

@@ -13,9 +13,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_e2e import OUTCOME, WAIT_FOR_BRIDGE  # noqa: E402
-from e2e_common import (WebDriver, check, free_port, stop_driver, summary,  # noqa: E402
-                        wait_for_driver, xtest_drag)
+from e2e_common import (OUTCOME, WAIT_FOR_BRIDGE, WebDriver, check, free_port,  # noqa: E402
+                        stop_driver, summary, wait_for_driver, xtest_drag)
 
 APP_ID = "com.tolvane.jieqi.desktop"
 QUIET = 0.9  # the save debounce and a margin
