@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_common import (  # noqa: E402,F401
     EVENTS_SO_FAR, OUTCOME, RECORD_EVENTS, START_CALL, STEP_TIMEOUT, WAIT_FOR_BRIDGE,
     WAIT_FOR_CALL, WAIT_FOR_EVENT, WAIT_FOR_VALUE, WAIT_FOR_VALUE_OF, WebDriver, check, free_port,
-    press_keys, stop_driver, summary, wait_for_driver, xtest_click, xtest_drag)
+    press_keys, private_home, stop_driver, summary, wait_for_driver, xtest_click, xtest_drag)
 from desktop_launches import (APP_SOCKET, fatal_start_text, restart_outcome,  # noqa: E402
                               separate_instance, start_with_ctrl_f5_taken, start_without_display,
                               wait_for_exit)
@@ -397,11 +397,7 @@ def check_other_origin(web):
 def main():
     program, driver_binary = os.path.abspath(sys.argv[1]), sys.argv[2]
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
-        env = dict(os.environ)
-        for var in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
-            env[var] = os.path.join(home, var.lower())
-            os.makedirs(env[var], mode=0o700)
-        env["HOME"] = home
+        env = private_home(home)
         opened = install_fake_browser(home, env)
         record_dir = os.path.join(home, "records")
         os.makedirs(record_dir)

@@ -3,6 +3,7 @@ driver's start and end, XTest input, the checks' summary and the page scripts th
 shell and wait for its answers and events."""
 import ctypes
 import json
+import os
 import socket
 import subprocess
 import time
@@ -58,6 +59,16 @@ class WebDriver:
                 self.request("DELETE", f"/session/{self.session}")
             except Exception:
                 pass
+
+
+def private_home(home):
+    """The environment of a program whose home and XDG folders all lie in `home`."""
+    env = dict(os.environ)
+    for var in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+        env[var] = os.path.join(home, var.lower())
+        os.makedirs(env[var], mode=0o700)
+    env["HOME"] = home
+    return env
 
 
 def free_port():

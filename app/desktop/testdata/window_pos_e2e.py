@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_common import (OUTCOME, WAIT_FOR_BRIDGE, WebDriver, check, free_port,  # noqa: E402
-                        stop_driver, summary, wait_for_driver, xtest_drag)
+                        private_home, stop_driver, summary, wait_for_driver, xtest_drag)
 
 APP_ID = "com.tolvane.jieqi.desktop"
 QUIET = 0.9  # the save debounce and a margin
@@ -58,11 +58,7 @@ class Program:
 def main():
     program, driver_binary = os.path.abspath(sys.argv[1]), sys.argv[2]
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
-        env = dict(os.environ)
-        for var in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
-            env[var] = os.path.join(home, var.lower())
-            os.makedirs(env[var], mode=0o700)
-        env["HOME"] = home
+        env = private_home(home)
         state_file = os.path.join(env["XDG_DATA_HOME"], APP_ID, "window-pos.json")
 
         def saved():
