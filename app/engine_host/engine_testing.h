@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -102,7 +102,6 @@ class RecordingApp : public AppHandle {
     Result<void> emit(std::string_view event, const Json& payload) override {
         std::lock_guard lock(mutex_);
         events_.push_back({std::string(event), payload});
-        changed_.notify_all();
         return {};
     }
     Result<void> set_window_size(std::string_view, double, double) override { return {}; }
@@ -134,7 +133,6 @@ class RecordingApp : public AppHandle {
 
   private:
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<Event> events_;
 };
 
