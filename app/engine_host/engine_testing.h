@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,8 +98,14 @@ inline bool process_gone(int pid) {
 class RecordingApp : public AppHandle {
   public:
     std::shared_ptr<AppState> held_state;
+    std::filesystem::path resources;
+    std::optional<std::string> resource_error;
 
     std::shared_ptr<AppState> state() const override { return held_state; }
+    Result<std::filesystem::path> resource_dir() const override {
+        if (resource_error) return AppError::io(*resource_error);
+        return resources;
+    }
     Result<void> emit(std::string_view event, const Json& payload) override {
         std::lock_guard lock(mutex_);
         events_.push_back({std::string(event), payload});
