@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 
 namespace {
@@ -19,7 +21,7 @@ std::string unexpected(const Json& value) {
         case Json::value_t::number_float:
             return "floating point `" + value.dump() + "`";
         case Json::value_t::string:
-            return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return "string " + compact_json(value);
         case Json::value_t::array:
             return "sequence";
         default:
