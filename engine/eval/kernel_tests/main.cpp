@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -29,16 +30,22 @@ bool has_feature(const std::string& name) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs before every other static initialiser: the tests' own registration is compiled for the
+// set and would already fault on a processor without it.
+__attribute__((constructor(101))) void skip_without_features() {
     std::istringstream features(JQ_KERNEL_FEATURES);
     for (std::string name; std::getline(features, name, ',');) {
         if (!has_feature(name)) {
             std::printf("skipped: this processor lacks %s\n", name.c_str());
-            return 77;
+            std::fflush(stdout);
+            std::_Exit(77);
         }
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
