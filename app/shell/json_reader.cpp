@@ -42,9 +42,7 @@ bool valid_utf8(std::string_view text) {
     return true;
 }
 
-namespace {
-
-void append_utf8(std::string& out, std::uint32_t code) {
+void append_utf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -61,6 +59,8 @@ void append_utf8(std::string& out, std::uint32_t code) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
+
+namespace {
 
 // A failure of the parse: its reason and the offset just past the faulty byte (the end of the
 // text for a premature end).
@@ -389,7 +389,7 @@ Result<Json> parse_json(std::string_view text, const JsonMemberCheck& check) {
     }
 }
 
-Result<Json> read_json_file(const std::filesystem::path& path, const JsonMemberCheck& check) {
+Result<std::string> read_text_file(const std::filesystem::path& path) {
     // Non-blocking, so a FIFO in the file's place is refused instead of waited on.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return AppError::io(os_error_text(errno));
@@ -415,7 +415,13 @@ Result<Json> read_json_file(const std::filesystem::path& path, const JsonMemberC
     }
     ::close(fd);
     if (code) return AppError::io(os_error_text(code));
-    return parse_json(text, check);
+    return text;
+}
+
+Result<Json> read_json_file(const std::filesystem::path& path, const JsonMemberCheck& check) {
+    auto text = read_text_file(path);
+    if (!text) return std::move(text).error();
+    return parse_json(*text, check);
 }
 
 std::string json_unexpected_text(const Json& value) {
