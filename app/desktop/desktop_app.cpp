@@ -8,6 +8,7 @@
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
+#include "app/engine_host/engine_commands.h"
 #include "app/schemes/scheme_commands.h"
 #include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
@@ -47,6 +48,9 @@ DesktopApp::DesktopApp(LaunchOptions launch, BuiltinConfig config, int instance_
 }
 
 DesktopApp::~DesktopApp() {
+    // A held engine is stopped while the handle its output is relayed to still exists.
+    router_.manage(nullptr);
+    state_.reset();
     release_instance();
 }
 
@@ -63,6 +67,7 @@ void DesktopApp::register_commands() {
     register_web_bundle_commands(router_, bundles_);
     register_window_commands(router_);
     register_scheme_commands(router_, schemes_dir());
+    register_engine_process_commands(router_);
     router_.set_app(this);
 }
 
