@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -30,15 +31,15 @@ bool has_feature(const std::string& name) {
     return false;
 }
 
-// Runs before every other static initialiser: the tests' own registration is compiled for the
-// set and would already fault on a processor without it.
+// The test registrations of the set's own code run as static initialisers and may already use
+// its instructions, so the processor is checked before any of them.
 __attribute__((constructor(101))) void skip_without_features() {
     std::istringstream features(JQ_KERNEL_FEATURES);
     for (std::string name; std::getline(features, name, ',');) {
         if (!has_feature(name)) {
             std::printf("skipped: this processor lacks %s\n", name.c_str());
             std::fflush(stdout);
-            std::_Exit(77);
+            ::_exit(77);
         }
     }
 }
