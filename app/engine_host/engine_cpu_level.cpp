@@ -1,7 +1,5 @@
 #include "app/engine_host/engine_cpu_level.h"
 
-#include <cpuid.h>
-
 #include <cstring>
 
 namespace tv {
@@ -12,14 +10,8 @@ bool bit(std::uint32_t word, int n) {
     return (word >> n) & 1;
 }
 
-CpuidWords cpuid(std::uint32_t leaf, std::uint32_t subleaf) {
-    CpuidWords w;
-    __cpuid_count(leaf, subleaf, w.eax, w.ebx, w.ecx, w.edx);
-    return w;
-}
-
 // The vendor text of leaf 0: EBX, EDX, ECX.
-bool vendor_is(const CpuidWords& leaf0, const char* vendor) {
+bool vendor_is(const common::CpuidRegs& leaf0, const char* vendor) {
     char text[12];
     std::memcpy(text, &leaf0.ebx, 4);
     std::memcpy(text + 4, &leaf0.edx, 4);
@@ -32,25 +24,9 @@ constexpr std::uint64_t kZmmState = 0xE0;  // opmask and both ZMM components
 
 }  // namespace
 
-CpuReadings read_cpu_readings() {
-    CpuReadings cpu;
-    cpu.leaf0 = cpuid(0, 0);
-    if (cpu.leaf0.eax >= 1) cpu.leaf1 = cpuid(1, 0);
-    if (cpu.leaf0.eax >= 7) {
-        cpu.leaf7 = cpuid(7, 0);
-        if (cpu.leaf7.eax >= 1) cpu.leaf7_1 = cpuid(7, 1);
-    }
-    if (bit(cpu.leaf1.ecx, 27)) {
-        std::uint32_t lo, hi;
-        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-        cpu.xcr0 = (std::uint64_t(hi) << 32) | lo;
-    }
-    return cpu;
-}
-
-int engine_cpu_level(const CpuReadings& cpu) {
-    const CpuidWords& l1 = cpu.leaf1;
-    const CpuidWords& l7 = cpu.leaf7;
+int engine_cpu_level(const common::CpuidReadings& cpu) {
+    const common::CpuidRegs& l1 = cpu.leaf1;
+    const common::CpuidRegs& l7 = cpu.leaf7;
     const bool os_avx = bit(l1.ecx, 26) && bit(l1.ecx, 27) && (cpu.xcr0 & kYmmState) == kYmmState;
     const bool os_avx512 = os_avx && (cpu.xcr0 & kZmmState) == kZmmState;
     const bool avx512 = os_avx512 && bit(l1.ecx, 12) && bit(l1.ecx, 29);  // with FMA and F16C

@@ -25,8 +25,8 @@ void set(std::uint32_t& word, int n, bool on) {
     if (on) word |= 1u << n;
 }
 
-CpuReadings readings(const Cpu& cpu) {
-    CpuReadings r;
+common::CpuidReadings readings(const Cpu& cpu) {
+    common::CpuidReadings r;
     r.leaf0.eax = 7;
     std::memcpy(&r.leaf0.ebx, cpu.vendor, 4);
     std::memcpy(&r.leaf0.edx, cpu.vendor + 4, 4);
@@ -95,7 +95,7 @@ TEST(EngineCpuLevel, FollowsTheFirstRuleThatApplies) {
 }
 
 TEST(EngineCpuLevel, OfThisProcessorIsALevel) {
-    int level = engine_cpu_level(read_cpu_readings());
+    int level = engine_cpu_level(common::read_cpuid());
     EXPECT_GE(level, 2);
     EXPECT_LE(level, 8);
 }

@@ -31,6 +31,6 @@ Result<void> walk_engine_dir(const std::filesystem::path& folder, std::vector<Js
 // The records of `base_dir`/"engines" in a stable sort by tier rank, highest first; none when the
 // folder is missing.
 Result<std::vector<Json>> scan_engines(const std::filesystem::path& base_dir,
-                                       int cpu_level = engine_cpu_level(read_cpu_readings()));
+                                       int cpu_level = engine_cpu_level(common::read_cpuid()));
 
 }  // namespace tv

@@ -26,9 +26,9 @@ class EngineListTest : public ::testing::Test {
   protected:
     EngineListTest() : runtime_(2), router_(runtime_) {
         register_engine_list_commands(router_);
-        app_.held_state = new_app_state(tmp_.path() / "data", &runtime_);
+        app_.app_state = new_app_state(tmp_.path() / "data", &runtime_);
         app_.resources = tmp_.path() / "res";
-        router_.manage(app_.held_state);
+        router_.manage(app_.app_state);
         router_.set_app(&app_);
     }
 
@@ -49,11 +49,11 @@ class EngineListTest : public ::testing::Test {
     }
 
     void store(Json value) {
-        auto guard = app_.held_state->engine_store.lock();
+        auto guard = app_.app_state->engine_store.lock();
         (*guard)->value = std::move(value);
     }
     fs::path store_file() {
-        auto guard = app_.held_state->engine_store.lock();
+        auto guard = app_.app_state->engine_store.lock();
         return (*guard)->path;
     }
     Json saved() { return Json::parse(read_file(store_file())); }
@@ -64,8 +64,8 @@ class EngineListTest : public ::testing::Test {
     }
     std::vector<Json> scanned_events() const {
         std::vector<Json> payloads;
-        for (const auto& event : app_.events()) {
-            if (event.name == "engine-scanned") payloads.push_back(event.payload);
+        for (const auto& [name, payload] : app_.events()) {
+            if (name == "engine-scanned") payloads.push_back(payload);
         }
         return payloads;
     }
@@ -183,7 +183,7 @@ TEST_F(EngineListTest, RefreshFailuresChangeNothing) {
     store({{"engines", Json::array()}});
     write_file(app_.resources / "engines", "a file");
     EXPECT_EQ(failure("engine_refresh"), "读取目录失败: Not a directory (os error 20)");
-    app_.resource_error = "no folder";
+    app_.resource_failure = "no folder";
     EXPECT_EQ(failure("engine_refresh"), "获取资源目录失败: no folder");
     EXPECT_FALSE(fs::exists(store_file()));
     EXPECT_TRUE(scanned_events().empty());
@@ -192,7 +192,7 @@ TEST_F(EngineListTest, RefreshFailuresChangeNothing) {
 TEST_F(EngineListTest, APoisonedLockFailsEveryCommand) {
     fs::path file = store_file();
     try {
-        auto guard = app_.held_state->engine_store.lock();
+        auto guard = app_.app_state->engine_store.lock();
         throw std::runtime_error("a task failed");
     } catch (const std::runtime_error&) {
     }
@@ -201,14 +201,14 @@ TEST_F(EngineListTest, APoisonedLockFailsEveryCommand) {
     }
     EXPECT_EQ(failure("engine_save_batch", {{"engines", Json::array()}}),
               "poisoned lock: another task failed inside");
-    merge_engine_list_at_startup(*app_.held_state, app_.resources);
+    merge_engine_list_at_startup(*app_.app_state, app_.resources);
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(EngineListTest, StartUpMergesWithoutAnEvent) {
     fs::path file = engine_file("a.exe");
     store({{"engines", Json::array({record(tmp_.path() / "gone.exe", "gone")})}});
-    merge_engine_list_at_startup(*app_.held_state, app_.resources);
+    merge_engine_list_at_startup(*app_.app_state, app_.resources);
     ASSERT_EQ(saved().at("engines").size(), 1u);
     EXPECT_EQ(saved().at("engines")[0].at("path"), file.string());
 
@@ -218,7 +218,7 @@ TEST_F(EngineListTest, StartUpMergesWithoutAnEvent) {
     fs::path kept = tmp_.path() / "kept.exe";
     write_file(kept, "x");
     store({{"engines", {record(kept, "kept"), record(tmp_.path() / "gone.exe", "gone")}}});
-    merge_engine_list_at_startup(*app_.held_state, app_.resources);
+    merge_engine_list_at_startup(*app_.app_state, app_.resources);
     EXPECT_EQ(saved().at("engines"), Json::array({record(kept, "kept")}));
     EXPECT_TRUE(scanned_events().empty());
 }

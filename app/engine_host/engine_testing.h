@@ -12,14 +12,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/shell/app_handle.h"
+#include "app/shell/app_handle_fake.h"
 #include "app/shell/app_state.h"
 #include "app/shell/temp_folder_testing.h"
 
@@ -94,38 +92,14 @@ inline bool process_gone(int pid) {
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
-// An application handle that records every event.
-class RecordingApp : public AppHandle {
+// An application handle that records every event, with the lines of "engine-output".
+class RecordingApp : public FakeAppHandle {
   public:
-    std::shared_ptr<AppState> held_state;
-    std::filesystem::path resources;
-    std::optional<std::string> resource_error;
-
-    std::shared_ptr<AppState> state() const override { return held_state; }
-    Result<std::filesystem::path> resource_dir() const override {
-        if (resource_error) return AppError::io(*resource_error);
-        return resources;
-    }
-    Result<void> emit(std::string_view event, const Json& payload) override {
-        std::lock_guard lock(mutex_);
-        events_.push_back({std::string(event), payload});
-        return {};
-    }
-    Result<void> set_window_size(std::string_view, double, double) override { return {}; }
-
-    struct Event {
-        std::string name;
-        Json payload;
-    };
-    std::vector<Event> events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
     // The `line`s of the "engine-output" events so far.
     std::vector<std::string> lines() const {
         std::vector<std::string> lines;
-        for (const Event& event : events()) {
-            if (event.name == "engine-output") lines.push_back(event.payload.at("line"));
+        for (const auto& [name, payload] : events()) {
+            if (name == "engine-output") lines.push_back(payload.at("line"));
         }
         return lines;
     }
@@ -137,10 +111,6 @@ class RecordingApp : public AppHandle {
             },
             limit);
     }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
 };
 
 }  // namespace tv::testing
