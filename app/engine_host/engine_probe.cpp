@@ -70,13 +70,16 @@ Result<Json> probe_engine_protocol(const std::string& path, const ProbeTimings& 
 }
 
 void register_engine_probe_command(Router& router) {
-    router.handle("engine_probe", [](const CommandContext& context, const Args& args) {
-        const std::string& path = args.get<std::string>("path");
-        auto probed = context.runtime.run_blocking([&path] { return probe_engine_protocol(path); });
-        if (!probed)
-            return Result<Json>(AppError::engine("引擎探测任务失败: " + probed.error().text()));
-        return std::move(probed).value();
-    });
+    router.handle(
+        "engine_probe", [](const CommandContext& context, const Args& args) -> Result<Json> {
+            const std::string& path = args.get<std::string>("path");
+            auto probed =
+                context.runtime.run_blocking([&path] { return probe_engine_protocol(path); });
+            if (!probed) {
+                return AppError::engine("引擎探测任务失败: " + probed.error().text());
+            }
+            return std::move(probed).value();
+        });
 }
 
 }  // namespace tv
