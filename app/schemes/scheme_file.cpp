@@ -10,16 +10,11 @@
 #include "app/shell/exe_dir.h"
 #include "app/shell/json_reader.h"
 #include "app/shell/json_writer.h"
+#include "app/shell/unicode_space.h"
 
 namespace tv {
 
 namespace {
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
 
 bool is_replaced(char32_t c) {
     return c <= 0x1F || (c >= 0x7F && c <= 0x9F) ||
@@ -103,15 +98,8 @@ std::filesystem::path scheme_file_path(const std::filesystem::path& folder, std:
     return folder / (std::string(id) + ".json");
 }
 
-std::string trim_white_space(std::string_view text) {
-    std::u32string code = decode(text);
-    auto first = std::find_if_not(code.begin(), code.end(), is_white_space);
-    auto last = std::find_if_not(code.rbegin(), std::make_reverse_iterator(first), is_white_space);
-    return encode(std::u32string(first, last.base()));
-}
-
 std::string clean_scheme_name(std::string_view name) {
-    std::u32string text = decode(trim_white_space(name));
+    std::u32string text = decode(trim_unicode_space(name));
     for (char32_t& c : text) {
         if (is_replaced(c)) c = U'-';
     }
