@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/engine_host/unicode_space.h"
+#include "app/shell/unicode_space.h"
 
 namespace tv {
 
