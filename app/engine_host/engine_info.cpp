@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/engine_host/unicode_space.h"
+#include "app/shell/unicode_space.h"
 
 namespace tv {
 

@@ -118,9 +118,11 @@ TEST_F(EngineProbeTest, CountsOnlyTheTokenOnStandardOutput) {
     EXPECT_EQ(on_stderr.error(), AppError::engine("无法识别引擎协议"));
 }
 
-TEST_F(EngineProbeTest, AnEngineThatExitsAtOnceCostsBothWaits) {
+// The end of an engine's streams does not end the wait. (One that ends before the handshake is
+// written fails the write, which ends the attempt at once.)
+TEST_F(EngineProbeTest, AnEngineThatEndsAfterTheHandshakeCostsBothWaits) {
     auto start = Clock::now();
-    auto probed = probe_engine_protocol(fake({{"FAKE_UCI_EXIT_AT_ONCE", "1"}}), kShort);
+    auto probed = probe_engine_protocol(fake({{"FAKE_UCI_EXIT_AFTER", "2"}}), kShort);
     ASSERT_FALSE(probed);
     EXPECT_EQ(probed.error(), AppError::engine("无法识别引擎协议"));
     EXPECT_GE(ms_since(start), 600);
