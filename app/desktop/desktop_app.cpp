@@ -11,6 +11,7 @@
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
 #include "app/system/window_commands.h"
+#include "app/updates/updater_commands.h"
 #include "app/updates/web_commands.h"
 
 namespace tv {
@@ -59,6 +60,7 @@ void DesktopApp::release_instance() {
 void DesktopApp::register_commands() {
     register_shell_commands(router_);
     register_web_bundle_commands(router_, bundles_);
+    register_updater_commands(router_, bundles_);
     register_window_commands(router_);
     router_.set_app(this);
 }

@@ -1,0 +1,53 @@
+#include "app/updates/update_json.h"
+
+namespace tv {
+
+namespace {
+
+// The reader's own reason, without the library's bracketed exception name.
+std::string parse_reason(const nlohmann::json::exception& error) {
+    std::string_view text = error.what();
+    if (text.starts_with("[")) {
+        auto end = text.find("] ");
+        if (end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    return std::string(text);
+}
+
+}  // namespace
+
+Result<std::optional<nlohmann::json>> fetch_update_json(const HttpGet& request,
+                                                        const UpdateJsonTexts& texts) {
+    HttpBody got = http_get_body(request, UINT64_MAX, [](const HttpHead& head) {
+        return head.status >= 200 && head.status <= 299 ? BodyAction::Read : BodyAction::Stop;
+    });
+    const HttpExchange& exchange = got.exchange;
+    if (!exchange.head) {
+        return AppError::io(std::string(texts.send_failed) + exchange.failure.value_or(""));
+    }
+    if (exchange.head->status < 200 || exchange.head->status > 299) {
+        return std::optional<nlohmann::json>();
+    }
+    if (exchange.failure) {
+        return AppError::io(std::string(texts.parse_failed) + *exchange.failure);
+    }
+    try {
+        return std::optional<nlohmann::json>(nlohmann::json::parse(got.body));
+    } catch (const nlohmann::json::exception& error) {
+        return AppError::io(std::string(texts.parse_failed) + parse_reason(error));
+    }
+}
+
+const nlohmann::json* update_offer(const nlohmann::json& answer) {
+    if (!answer.is_object()) return nullptr;
+    auto data = answer.find("data");
+    if (data == answer.end() || !data->is_object()) return nullptr;
+    return &*data;
+}
+
+std::string text_member(const nlohmann::json& object, std::string_view key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace tv

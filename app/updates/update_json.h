@@ -1,0 +1,30 @@
+// The JSON answers of the update service's two checks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/updates/update_url.h"
+
+namespace tv {
+
+struct UpdateJsonTexts {
+    std::string_view send_failed;   // the prefix of a request that could not be sent
+    std::string_view parse_failed;  // the prefix of a body that could not be read or parsed
+};
+
+// GETs the address and parses a success's body as JSON. Nothing for a status outside 200 to
+// 299 (its body is not read); Io with the prefix and the client's or reader's text otherwise.
+Result<std::optional<nlohmann::json>> fetch_update_json(const HttpGet& request,
+                                                        const UpdateJsonTexts& texts);
+
+// The offer under "data" when the answer is an object whose "data" is an object.
+const nlohmann::json* update_offer(const nlohmann::json& answer);
+
+// The member when it is a string, else the empty text.
+std::string text_member(const nlohmann::json& object, std::string_view key);
+
+}  // namespace tv
