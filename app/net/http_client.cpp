@@ -303,7 +303,8 @@ void http_request_query(HttpUrl& url, const QueryPairs& pairs) {
 std::string http_status_text(int status) {
     auto it = std::find_if(std::begin(kReasons), std::end(kReasons),
                            [status](const Reason& reason) { return reason.status == status; });
-    std::string phrase = it != std::end(kReasons) ? std::string(it->phrase) : "<unknown status code>";
+    std::string phrase =
+        it != std::end(kReasons) ? std::string(it->phrase) : "<unknown status code>";
     return std::to_string(status) + " " + phrase;
 }
 

@@ -42,12 +42,15 @@ TEST(HttpRequestQuery, PairsAfterTheAddressesOwnQuery) {
         QueryPairs pairs;
         std::string_view expected;
     } cases[] = {
-        {"https://h.test/p", {{"currentVersion", "1.1.0"}}, "https://h.test/p?currentVersion=1.1.0"},
+        {"https://h.test/p",
+         {{"currentVersion", "1.1.0"}},
+         "https://h.test/p?currentVersion=1.1.0"},
         {"https://h.test/p?a=1", {{"v", "1"}}, "https://h.test/p?a=1&v=1"},
         {"https://h.test/p?a=1#top", {{"v", "1"}}, "https://h.test/p?a=1&v=1#top"},
         {"https://h.test/p#top", {{"v", "1"}}, "https://h.test/p?v=1#top"},
         // libcurl keeps percent escapes in lower case, which reads the same.
-        {"https://h.test/p", {{"a b", "x&y=z/\xC3\xA9*-._~"}},
+        {"https://h.test/p",
+         {{"a b", "x&y=z/\xC3\xA9*-._~"}},
          "https://h.test/p?a+b=x%26y%3dz%2f%c3%a9*-._%7e"},
         {"https://h.test/p?", {}, "https://h.test/p"},
         {"https://h.test/p", {}, "https://h.test/p"},
@@ -115,7 +118,8 @@ TEST(HttpGet, HeadThenBodyWithRangeAndLengths) {
 }
 
 TEST(HttpGet, CallbacksStopTheTransfer) {
-    TestServer server([](const TestRequest&) { return TestResponse::json(std::string(1 << 20, 'x')); });
+    TestServer server(
+        [](const TestRequest&) { return TestResponse::json(std::string(1 << 20, 'x')); });
     int chunks = 0;
     HttpExchange at_head = http_get(
         get_of(server, kApi + "/"), [](const HttpHead&) { return BodyAction::Stop; },

@@ -123,27 +123,27 @@ Result<Json> updater_check(std::string_view url, std::string_view app_version,
     auto allowed = update_url_allowed(url, settings);
     if (!allowed) return std::move(allowed).error();
     http_request_query(*allowed, {{"currentVersion", std::string(app_version)}});
-    auto answer = fetch_update_json(update_request(std::move(*allowed), settings,
-                                                   settings.check_timeout),
-                                    {"更新检查失败: ", "解析更新信息失败: "});
+    auto answer =
+        fetch_update_offer(update_request(std::move(*allowed), settings, settings.check_timeout),
+                           {"更新检查失败: ", "解析更新信息失败: "});
     if (!answer) return std::move(answer).error();
 
     const Json not_available = {{"available", false}};
-    const Json* offer = *answer ? update_offer(**answer) : nullptr;
-    if (!offer) return not_available;
-    std::string version = text_member(*offer, "version");
-    std::string download_url = text_member(*offer, "downloadUrl");
-    if (version.empty() || download_url.empty()) return not_available;
-    if (compare_versions(app_version, version) != std::strong_ordering::less) return not_available;
-
-    auto force = offer->find("forceUpdate");
-    return Json{{"available", true},
-                {"version", version},
-                {"downloadUrl", download_url},
-                {"date", text_member(*offer, "publishedAt")},
-                {"body", text_member(*offer, "changelog")},
-                {"forceUpdate", force != offer->end() && force->is_boolean() && force->get<bool>()},
-                {"files", files_of(*offer)}};
+    if (!*answer) return not_available;
+    const UpdateOffer& offer = **answer;
+    if (offer.version.empty() || offer.download_url.empty()) return not_available;
+    if (compare_versions(app_version, offer.version) != std::strong_ordering::less) {
+        return not_available;
+    }
+    auto force = offer.data.find("forceUpdate");
+    return Json{
+        {"available", true},
+        {"version", offer.version},
+        {"downloadUrl", offer.download_url},
+        {"date", text_member(offer.data, "publishedAt")},
+        {"body", text_member(offer.data, "changelog")},
+        {"forceUpdate", force != offer.data.end() && force->is_boolean() && force->get<bool>()},
+        {"files", files_of(offer.data)}};
 }
 
 }  // namespace tv

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "app/updates/bundle_testing.h"
 #include "app/updates/update_testing.h"
+#include "app/updates/updater_commands.h"
 
 namespace tv {
 namespace {
@@ -19,8 +23,9 @@ const std::string kCheckUrl = kApiBase + "/api/app-versions/latest/deduruv-idozo
 const Json kNotAvailable = {{"available", false}};
 
 std::strong_ordering order(int sign) {
-    return sign < 0 ? std::strong_ordering::less
-                    : sign > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return sign < 0   ? std::strong_ordering::less
+           : sign > 0 ? std::strong_ordering::greater
+                      : std::strong_ordering::equal;
 }
 
 TEST(CompareVersions, PieceByPiece) {
@@ -28,13 +33,31 @@ TEST(CompareVersions, PieceByPiece) {
         std::string_view a, b;
         int sign;
     } cases[] = {
-        {"1.1.0", "1.1.0", 0},       {"1.1.0", "1.0.9", 1},        {"1.1.0", "1.1.1", -1},
-        {"1.1.0", "1.1.0.1", -1},    {"1.1.0", "1.10.0", -1},      {"1.1.0", "1.1.1-beta", 0},
-        {"1.1.0", "2.0.0-rc1", -1},  {"1.1.0", "v2.0.0", 1},       {"1.1", "1.1.0.0", 0},
-        {"1.1.10", "1.1.9", 1},      {"1.2.0-beta", "1.2", 0},     {" 1 .\t2", "1.2", 0},
-        {"+1.+2", "1.2", 0},         {"++1", "0", 0},              {"-1", "0", 0},
-        {"4294967295", "1", 1},      {"4294967296", "0", 0},       {"1.\xE3\x80\x80" "2", "1.2", 0},
-        {"1.\xC2\xA0" "2\xC2\xA0", "1.2", 0}, {"", "0", 0},        {"..", "0.0.0", 0},
+        {"1.1.0", "1.1.0", 0},
+        {"1.1.0", "1.0.9", 1},
+        {"1.1.0", "1.1.1", -1},
+        {"1.1.0", "1.1.0.1", -1},
+        {"1.1.0", "1.10.0", -1},
+        {"1.1.0", "1.1.1-beta", 0},
+        {"1.1.0", "2.0.0-rc1", -1},
+        {"1.1.0", "v2.0.0", 1},
+        {"1.1", "1.1.0.0", 0},
+        {"1.1.10", "1.1.9", 1},
+        {"1.2.0-beta", "1.2", 0},
+        {" 1 .\t2", "1.2", 0},
+        {"+1.+2", "1.2", 0},
+        {"++1", "0", 0},
+        {"-1", "0", 0},
+        {"4294967295", "1", 1},
+        {"4294967296", "0", 0},
+        {"1.\xE3\x80\x80"
+         "2",
+         "1.2", 0},
+        {"1.\xC2\xA0"
+         "2\xC2\xA0",
+         "1.2", 0},
+        {"", "0", 0},
+        {"..", "0.0.0", 0},
         {"1.1.0", "12", -1},
     };
     for (auto [a, b, sign] : cases) {
@@ -77,9 +100,9 @@ TEST_F(UpdaterCheck, NewerOfferInFull) {
                              {"forceUpdate", true},
                              {"files", Json::array({{{"size", 1536000}}})}}));
     EXPECT_EQ(result->dump(),
-              R"({"available":true,"body":"notes","date":"2026-12-01","downloadUrl":")" +
-                  kApiBase + R"(/app.deb","files":[{"size":1536000}],"forceUpdate":true,)"
-                             R"("version":"1.2.0"})");
+              R"({"available":true,"body":"notes","date":"2026-12-01","downloadUrl":")" + kApiBase +
+                  R"(/app.deb","files":[{"size":1536000}],"forceUpdate":true,)"
+                  R"("version":"1.2.0"})");
 }
 
 TEST_F(UpdaterCheck, OfferedVersions) {
@@ -87,9 +110,9 @@ TEST_F(UpdaterCheck, OfferedVersions) {
         Json version;
         bool available;
     } cases[] = {
-        {"1.1.0", false},     {"1.0.9", false},     {"1.1.1", true},    {"1.1.0.1", true},
-        {"1.10.0", true},     {"1.1.1-beta", false}, {"2.0.0-rc1", true}, {"v2.0.0", false},
-        {110, false},         {"", false},          {nullptr, false},
+        {"1.1.0", false}, {"1.0.9", false},      {"1.1.1", true},     {"1.1.0.1", true},
+        {"1.10.0", true}, {"1.1.1-beta", false}, {"2.0.0-rc1", true}, {"v2.0.0", false},
+        {110, false},     {"", false},           {nullptr, false},
     };
     for (const auto& c : cases) {
         Json data = {{"version", c.version}, {"downloadUrl", kApiBase + "/app.deb"}};
@@ -164,7 +187,8 @@ TEST_F(UpdaterCheck, BodiesThatAreNotJson) {
         auto result = check();
         ASSERT_FALSE(result) << body;
         EXPECT_EQ(result.error().kind, ErrorKind::Io);
-        EXPECT_TRUE(result.error().message.starts_with("解析更新信息失败: ")) << result.error().message;
+        EXPECT_TRUE(result.error().message.starts_with("解析更新信息失败: "))
+            << result.error().message;
         EXPECT_GT(result.error().message.size(), std::string_view("解析更新信息失败: ").size());
     }
 }
@@ -197,7 +221,8 @@ TEST_F(UpdaterCheck, TransportFailures) {
     auto stalled = check();
     ASSERT_FALSE(stalled);
     EXPECT_EQ(stalled.error().kind, ErrorKind::Io);
-    EXPECT_TRUE(stalled.error().message.starts_with("解析更新信息失败: ")) << stalled.error().message;
+    EXPECT_TRUE(stalled.error().message.starts_with("解析更新信息失败: "))
+        << stalled.error().message;
     EXPECT_NE(stalled.error().message.find("timed out"), std::string::npos);
 
     TestResponse late = TestResponse::json("{}");
@@ -205,7 +230,8 @@ TEST_F(UpdaterCheck, TransportFailures) {
     service_.answer_with(late);
     auto timed_out = check();
     ASSERT_FALSE(timed_out);
-    EXPECT_TRUE(timed_out.error().message.starts_with("更新检查失败: ")) << timed_out.error().message;
+    EXPECT_TRUE(timed_out.error().message.starts_with("更新检查失败: "))
+        << timed_out.error().message;
     EXPECT_NE(timed_out.error().message.find("timed out"), std::string::npos);
 
     TestResponse hang_up;
@@ -249,6 +275,24 @@ TEST(UpdaterCheckTls, ACertificateNoTrustedAuthoritySigned) {
     EXPECT_EQ(result.error().kind, ErrorKind::Io);
     EXPECT_TRUE(result.error().message.starts_with("更新检查失败: ")) << result.error().message;
     EXPECT_TRUE(service.server().requests().empty());
+}
+
+TEST_F(UpdaterCheck, AnsweredThroughTheRouter) {
+    service_.answer_with(TestResponse::json(Json{{"data", offer("1.2.0")}}.dump()));
+    testing::FakeHost fake;
+    WebBundleHost host = fake.host();
+    host.updates = settings_;
+    Runtime runtime(1, 1);
+    Router router(runtime);
+    register_updater_commands(router, std::make_shared<WebBundles>(host));
+    std::promise<Reply> replied;
+    router.invoke("updater_check", Json{{"url", kCheckUrl}},
+                  [&](Reply reply) { replied.set_value(std::move(reply)); });
+    Reply reply = replied.get_future().get();
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(Json::parse(reply.json)["version"], "1.2.0");
+    EXPECT_EQ(service_.server().requests().at(0).target,
+              "/api/app-versions/latest/deduruv-idozo?currentVersion=" + host.app_version);
 }
 
 }  // namespace

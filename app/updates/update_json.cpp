@@ -16,8 +16,8 @@ std::string parse_reason(const nlohmann::json::exception& error) {
 
 }  // namespace
 
-Result<std::optional<nlohmann::json>> fetch_update_json(const HttpGet& request,
-                                                        const UpdateJsonTexts& texts) {
+Result<std::optional<UpdateOffer>> fetch_update_offer(const HttpGet& request,
+                                                      const UpdateJsonTexts& texts) {
     HttpBody got = http_get_body(request, UINT64_MAX, [](const HttpHead& head) {
         return head.status >= 200 && head.status <= 299 ? BodyAction::Read : BodyAction::Stop;
     });
@@ -26,23 +26,22 @@ Result<std::optional<nlohmann::json>> fetch_update_json(const HttpGet& request,
         return AppError::io(std::string(texts.send_failed) + exchange.failure.value_or(""));
     }
     if (exchange.head->status < 200 || exchange.head->status > 299) {
-        return std::optional<nlohmann::json>();
+        return std::optional<UpdateOffer>();
     }
     if (exchange.failure) {
         return AppError::io(std::string(texts.parse_failed) + *exchange.failure);
     }
+    nlohmann::json answer;
     try {
-        return std::optional<nlohmann::json>(nlohmann::json::parse(got.body));
+        answer = nlohmann::json::parse(got.body);
     } catch (const nlohmann::json::exception& error) {
         return AppError::io(std::string(texts.parse_failed) + parse_reason(error));
     }
-}
-
-const nlohmann::json* update_offer(const nlohmann::json& answer) {
-    if (!answer.is_object()) return nullptr;
+    if (!answer.is_object()) return std::optional<UpdateOffer>();
     auto data = answer.find("data");
-    if (data == answer.end() || !data->is_object()) return nullptr;
-    return &*data;
+    if (data == answer.end() || !data->is_object()) return std::optional<UpdateOffer>();
+    return std::optional<UpdateOffer>(
+        {*data, text_member(*data, "version"), text_member(*data, "downloadUrl")});
 }
 
 std::string text_member(const nlohmann::json& object, std::string_view key) {

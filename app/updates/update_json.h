@@ -16,13 +16,19 @@ struct UpdateJsonTexts {
     std::string_view parse_failed;  // the prefix of a body that could not be read or parsed
 };
 
-// GETs the address and parses a success's body as JSON. Nothing for a status outside 200 to
-// 299 (its body is not read); Io with the prefix and the client's or reader's text otherwise.
-Result<std::optional<nlohmann::json>> fetch_update_json(const HttpGet& request,
-                                                        const UpdateJsonTexts& texts);
+// The answer's "data" object with its "version" and "downloadUrl" (the empty text when they are
+// not strings).
+struct UpdateOffer {
+    nlohmann::json data;
+    std::string version;
+    std::string download_url;
+};
 
-// The offer under "data" when the answer is an object whose "data" is an object.
-const nlohmann::json* update_offer(const nlohmann::json& answer);
+// GETs the address and parses a success's body as JSON. Nothing for a status outside 200 to
+// 299 (its body is not read) or an answer without a "data" object; Io with the prefix and the
+// client's or reader's text when sending, reading or parsing fails.
+Result<std::optional<UpdateOffer>> fetch_update_offer(const HttpGet& request,
+                                                      const UpdateJsonTexts& texts);
 
 // The member when it is a string, else the empty text.
 std::string text_member(const nlohmann::json& object, std::string_view key);

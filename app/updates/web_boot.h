@@ -38,7 +38,8 @@ struct WebBundleHost {
 };
 
 // The host of the program: the built-in version and product name, detached threads, real sleep,
-// warnings to the application log, the configured update hosts. The shell supplies the data folder and the restart.
+// warnings to the application log, the configured update hosts. The shell supplies the data folder
+// and the restart.
 WebBundleHost program_web_bundle_host(AppDataFolder app_data, std::function<void()> restart);
 
 // The interface-bundle side of one run: its host, the booted version (set once at start-up) and

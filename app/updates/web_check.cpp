@@ -16,24 +16,23 @@ bool web_bundle_update_applicable(std::string_view app_version, std::string_view
 Result<Json> web_check(const WebBundleHost& host, std::string_view url) {
     auto allowed = update_url_allowed(url, host.updates);
     if (!allowed) return std::move(allowed).error();
-    auto answer = fetch_update_json(
+    auto answer = fetch_update_offer(
         update_request(std::move(*allowed), host.updates, host.updates.web_check_timeout),
         {"前端资源检查失败: ", "解析前端资源信息失败: "});
     if (!answer) return std::move(answer).error();
 
     const Json not_available = {{"available", false}};
-    const Json* offer = *answer ? update_offer(**answer) : nullptr;
-    if (!offer) return not_available;
-    std::string version = text_member(*offer, "version");
-    std::string download_url = text_member(*offer, "downloadUrl");
-    if (download_url.empty()) return not_available;
+    if (!*answer || (*answer)->download_url.empty()) return not_available;
+    const UpdateOffer& offer = **answer;
     std::string current =
         web_state_current_version(host.app_data).value_or(host.app_version + ".0");
-    if (!web_bundle_update_applicable(host.app_version, current, version)) return not_available;
+    if (!web_bundle_update_applicable(host.app_version, current, offer.version)) {
+        return not_available;
+    }
     return Json{{"available", true},
-                {"version", version},
-                {"downloadUrl", download_url},
-                {"changelog", text_member(*offer, "changelog")}};
+                {"version", offer.version},
+                {"downloadUrl", offer.download_url},
+                {"changelog", text_member(offer.data, "changelog")}};
 }
 
 }  // namespace tv

@@ -43,10 +43,12 @@ TEST(WebBundleUpdateApplicable, RuleMatchAndDifference) {
         std::string_view current, offered;
         bool applicable;
     } cases[] = {
-        {"1.1.0.3", "1.1.0.4", true},  {"1.1.0.3", "1.1.0.2", true},  {"1.1.0.3", "1.1.0.3", false},
-        {"1.1.0.0", "1.1.0.0", false}, {"1.1.0.0", "1.1.0.1", true},  {"1.1.0.3", "1.1.0", false},
-        {"1.1.0.3", "1.1.1.0", false}, {"1.1.0.3", "1.1.0.", true},   {"1.1.0.3", "...", false},
-        {"1.1.0.3", "1.1.0.3.1", false}, {"1.1.0.3", "1.1.0.x", false},
+        {"1.1.0.3", "1.1.0.4", true},  {"1.1.0.3", "1.1.0.2", true},
+        {"1.1.0.3", "1.1.0.3", false}, {"1.1.0.0", "1.1.0.0", false},
+        {"1.1.0.0", "1.1.0.1", true},  {"1.1.0.3", "1.1.0", false},
+        {"1.1.0.3", "1.1.1.0", false}, {"1.1.0.3", "1.1.0.", true},
+        {"1.1.0.3", "...", false},     {"1.1.0.3", "1.1.0.3.1", false},
+        {"1.1.0.3", "1.1.0.x", false},
     };
     for (auto [current, offered, applicable] : cases) {
         EXPECT_EQ(web_bundle_update_applicable("1.1.0", current, offered), applicable)
@@ -60,13 +62,15 @@ TEST_F(WebCheck, OffersAgainstTheCurrentBundle) {
         std::string offered;
         bool available;
     } cases[] = {
-        {"1.1.0.3", "1.1.0.3", false}, {"1.1.0.3", "1.1.0.2", true}, {"1.1.0.3", "1.1.0.4", true},
-        {std::nullopt, "1.1.0.0", false}, {std::nullopt, "1.1.0.1", true},
-        {std::nullopt, "1.1.0", false}, {std::nullopt, "1.2.0.1", false},
+        {"1.1.0.3", "1.1.0.3", false},    {"1.1.0.3", "1.1.0.2", true},
+        {"1.1.0.3", "1.1.0.4", true},     {std::nullopt, "1.1.0.0", false},
+        {std::nullopt, "1.1.0.1", true},  {std::nullopt, "1.1.0", false},
+        {std::nullopt, "1.2.0.1", false},
     };
     for (const auto& c : cases) {
         set_current(c.current);
-        auto result = check_offer({{"version", c.offered}, {"downloadUrl", kZip}, {"changelog", "c"}});
+        auto result =
+            check_offer({{"version", c.offered}, {"downloadUrl", kZip}, {"changelog", "c"}});
         ASSERT_TRUE(result) << result.error().message;
         if (c.available) {
             EXPECT_EQ(*result, (Json{{"available", true},
@@ -84,9 +88,9 @@ TEST_F(WebCheck, ShapesThatOfferNothingAndTheChangelog) {
     EXPECT_EQ(*check_offer({{"version", "1.1.0.1"}}), kNotAvailable);
     EXPECT_EQ(*check_offer({{"version", 1101}, {"downloadUrl", kZip}}), kNotAvailable);
     EXPECT_EQ((*check_offer({{"version", "1.1.0.1"}, {"downloadUrl", kZip}}))["changelog"], "");
-    EXPECT_EQ(
-        (*check_offer({{"version", "1.1.0.1"}, {"downloadUrl", kZip}, {"changelog", 3}}))["changelog"],
-        "");
+    EXPECT_EQ((*check_offer(
+                  {{"version", "1.1.0.1"}, {"downloadUrl", kZip}, {"changelog", 3}}))["changelog"],
+              "");
     for (std::string_view body : {"[]", "null", "{}", R"({"data": "x"})"}) {
         service_.answer_with(TestResponse::json(std::string(body)));
         EXPECT_EQ(*web_check(host(), kCheckUrl), kNotAvailable) << body;
@@ -132,7 +136,8 @@ TEST_F(WebCheck, AnsweredThroughTheRouter) {
                   [&](Reply reply) { replied.set_value(std::move(reply)); });
     Reply reply = replied.get_future().get();
     EXPECT_TRUE(reply.ok);
-    EXPECT_EQ(reply.json, R"({"available":true,"changelog":"","downloadUrl":"u","version":"1.1.0.1"})");
+    EXPECT_EQ(reply.json,
+              R"({"available":true,"changelog":"","downloadUrl":"u","version":"1.1.0.1"})");
 }
 
 }  // namespace

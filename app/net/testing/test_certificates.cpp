@@ -93,7 +93,8 @@ struct Made {
 
     Made() {
         Key ca_key = new_key();
-        Cert ca = make_certificate("Tolvane Test Authority", ca_key.get(), nullptr, nullptr, true, 1);
+        Cert ca =
+            make_certificate("Tolvane Test Authority", ca_key.get(), nullptr, nullptr, true, 1);
         Key server_key = new_key();
         Cert server =
             make_certificate(kTestApiHost, server_key.get(), ca.get(), ca_key.get(), false, 2);

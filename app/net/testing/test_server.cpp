@@ -260,8 +260,8 @@ void TestServer::serve(int fd, int connection) {
         if (!stream.write(head)) break;
 
         std::string_view body = response.body;
-        std::optional<std::size_t> cut = response.stall_after ? response.stall_after
-                                                               : response.reset_after;
+        std::optional<std::size_t> cut =
+            response.stall_after ? response.stall_after : response.reset_after;
         if (cut) body = body.substr(0, std::min(*cut, body.size()));
         bool chunked = response.framing == TestResponse::Framing::Chunked;
         bool sent = true;
