@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 
 bool valid_utf8(std::string_view text) {
@@ -436,7 +438,7 @@ std::string json_unexpected_text(const Json& value) {
         case Json::value_t::number_float:
             return "floating point `" + value.dump() + "`";
         case Json::value_t::string:
-            return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return "string " + compact_json(value);
         case Json::value_t::array:
             return "sequence";
         default:
