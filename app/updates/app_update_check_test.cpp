@@ -191,6 +191,8 @@ TEST_F(UpdaterCheck, BodiesThatAreNotJson) {
             << result.error().message;
         EXPECT_GT(result.error().message.size(), std::string_view("解析更新信息失败: ").size());
     }
+    service_.answer_with(TestResponse::json("<html>"));
+    EXPECT_EQ(check().error(), AppError::io("解析更新信息失败: expected value at line 1 column 1"));
 }
 
 TEST_F(UpdaterCheck, CurrentVersionJoinsTheQuery) {

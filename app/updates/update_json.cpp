@@ -1,20 +1,8 @@
 #include "app/updates/update_json.h"
 
+#include "app/shell/json_reader.h"
+
 namespace tv {
-
-namespace {
-
-// The reader's own reason, without the library's bracketed exception name.
-std::string parse_reason(const nlohmann::json::exception& error) {
-    std::string_view text = error.what();
-    if (text.starts_with("[")) {
-        auto end = text.find("] ");
-        if (end != std::string_view::npos) text.remove_prefix(end + 2);
-    }
-    return std::string(text);
-}
-
-}  // namespace
 
 Result<std::optional<UpdateOffer>> fetch_update_offer(const HttpGet& request,
                                                       const UpdateJsonTexts& texts) {
@@ -31,12 +19,9 @@ Result<std::optional<UpdateOffer>> fetch_update_offer(const HttpGet& request,
     if (exchange.failure) {
         return AppError::io(std::string(texts.parse_failed) + *exchange.failure);
     }
-    nlohmann::json answer;
-    try {
-        answer = nlohmann::json::parse(got.body);
-    } catch (const nlohmann::json::exception& error) {
-        return AppError::io(std::string(texts.parse_failed) + parse_reason(error));
-    }
+    auto parsed = parse_json(got.body);
+    if (!parsed) return AppError::io(std::string(texts.parse_failed) + parsed.error().message);
+    const Json& answer = *parsed;
     if (!answer.is_object()) return std::optional<UpdateOffer>();
     auto data = answer.find("data");
     if (data == answer.end() || !data->is_object()) return std::optional<UpdateOffer>();
