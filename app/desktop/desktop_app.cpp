@@ -8,6 +8,7 @@
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
+#include "app/engine_host/engine_commands.h"
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
 #include "app/system/dialog_commands.h"
@@ -47,6 +48,9 @@ DesktopApp::DesktopApp(LaunchOptions launch, BuiltinConfig config, int instance_
 }
 
 DesktopApp::~DesktopApp() {
+    // A held engine is stopped while the handle its output is relayed to still exists.
+    router_.manage(nullptr);
+    state_.reset();
     release_instance();
 }
 
@@ -64,6 +68,7 @@ void DesktopApp::register_commands() {
     register_window_commands(router_);
     register_os_commands(router_);
     register_dialog_commands(router_);
+    register_engine_process_commands(router_);
     router_.set_app(this);
 }
 
