@@ -9,6 +9,8 @@
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
 #include "app/engine_host/engine_commands.h"
+#include "app/schemes/scheme_commands.h"
+#include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
 #include "app/system/dialog_commands.h"
@@ -68,6 +70,7 @@ void DesktopApp::register_commands() {
     register_window_commands(router_);
     register_os_commands(router_);
     register_dialog_commands(router_);
+    register_scheme_commands(router_, schemes_dir());
     register_engine_process_commands(router_);
     router_.set_app(this);
 }

@@ -24,7 +24,7 @@ class FakeAppHandle : public AppHandle {
     Result<void> set_window_size(std::string_view, double, double) override { return {}; }
 
     Result<std::filesystem::path> resource_dir() const override {
-        if (resource_error) return AppError::io(*resource_error);
+        if (resource_failure) return AppError::io(*resource_failure);
         return resources;
     }
     Result<void> write_clipboard_text(std::string_view text) override {
@@ -51,7 +51,7 @@ class FakeAppHandle : public AppHandle {
 
     std::shared_ptr<AppState> app_state;
     std::filesystem::path resources = "/opt/resources";
-    std::optional<std::string> resource_error;
+    std::optional<std::string> resource_failure;
     std::optional<std::string> clipboard_error;
     std::optional<std::string> opener_error;
     // How a dialog is answered; by default it is cancelled.

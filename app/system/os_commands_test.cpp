@@ -61,7 +61,7 @@ TEST_F(OsCommandsTest, ShellServicesAnswerOrFailWithTheirTexts) {
          {false, R"("剪贴板写入失败: no display")"}},
         {"os_get_extra_resources",
          Json::object(),
-         [](FakeAppHandle& app) { app.resource_error = "unknown"; },
+         [](FakeAppHandle& app) { app.resource_failure = "unknown"; },
          {true, R"("/opt/resources")"},
          {false, R"("获取资源目录失败: unknown")"}},
         {"os_open_external",

@@ -3,7 +3,8 @@
 #include "engine/position/position.h"
 #include "engine/position/tables.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -287,4 +288,5 @@ int pieces_between(const std::uint8_t board[90], int a, int b) {
     return count;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

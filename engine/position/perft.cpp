@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 std::uint64_t Position::perft(int depth) {
     Move list[MAX_MOVES];
@@ -70,4 +71,5 @@ std::string move_to_uci(Move m) {
     return text;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

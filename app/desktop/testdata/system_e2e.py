@@ -50,17 +50,22 @@ def answer_dialog(web, command, args, keys=(), text="", title=None):
     """Starts a dialog command, waits until its dialog has the keyboard, types `text` and presses
     `keys`; returns the command's outcome and whether a window with `title` was open."""
     key = f"{command}-{next(CALL_KEYS)}"
+    windows_before = len(window_titles())
     web.run(START_CALL, key, command, args)
     web.run(WAIT_FOR_VALUE, "plugin:window|is_focused", {}, False)
-    titled = title is None
     deadline = time.time() + STEP_TIMEOUT
-    while not titled and time.time() < deadline:
-        titled = title in window_titles()
+    while time.time() < deadline:
+        titles = window_titles()
+        if len(titles) > windows_before and (title is None or title in titles):
+            break
         time.sleep(0.1)
-    time.sleep(0.3)  # the dialog's entry takes the keyboard once it is drawn
+    titled = title is None or title in window_titles()
+    time.sleep(0.5)  # the dialog's entry takes the keyboard once it is drawn
     if text:
-        if "save" in command:
-            press_keys([CONTROL_L, ord("a")])  # the whole name, not only its stem
+        # The whole name of a save dialog, not only its stem; an open dialog types into its
+        # location entry, which takes a moment to appear.
+        press_keys([CONTROL_L, ord("a") if "save" in command else ord("l")])
+        time.sleep(0.5)
         type_text(text)
         time.sleep(0.5)  # the entry completes what was typed before it takes Return
     press_keys(list(keys))
