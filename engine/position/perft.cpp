@@ -6,9 +6,9 @@ namespace jq {
 inline namespace JQ_TIER_NS {
 
 std::uint64_t Position::perft(int depth) {
+    if (depth < 2) return static_cast<std::uint64_t>(count_legal_moves());
     Move list[MAX_MOVES];
     const int n = legal_moves(list);
-    if (depth < 2) return static_cast<std::uint64_t>(n);
     std::uint64_t total = 0;
     UndoInfo undo;
     for (int i = 0; i < n; ++i) {

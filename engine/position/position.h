@@ -117,6 +117,7 @@ struct Position {
     int generate_moves(Move* list) const;
     int generate_captures(Move* list) const;  // captures of non-king pieces
     int legal_moves(Move* list) const;
+    int count_legal_moves() const;   // the number legal_moves would write
     bool is_legal(Move m) const;     // for a pseudo-legal move
     bool gives_check(Move m) const;  // false for a face-down mover
 
