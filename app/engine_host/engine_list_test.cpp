@@ -62,9 +62,10 @@ class EngineListTest : public ::testing::Test {
         write_file(path, "x");
         return path;
     }
-    std::vector<Json> scanned_events() const {
+    std::vector<Json> scanned_events() {
+        std::lock_guard lock(app_.mutex);
         std::vector<Json> payloads;
-        for (const auto& [name, payload] : app_.events()) {
+        for (const auto& [name, payload] : app_.events) {
             if (name == "engine-scanned") payloads.push_back(payload);
         }
         return payloads;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -92,18 +93,19 @@ inline bool process_gone(int pid) {
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
-// An application handle that records every event, with the lines of "engine-output".
+// An application handle that records every event and waits for engine lines.
 class RecordingApp : public FakeAppHandle {
   public:
     // The `line`s of the "engine-output" events so far.
-    std::vector<std::string> lines() const {
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex);
         std::vector<std::string> lines;
-        for (const auto& [name, payload] : events()) {
+        for (const auto& [name, payload] : events) {
             if (name == "engine-output") lines.push_back(payload.at("line"));
         }
         return lines;
     }
-    bool wait_for_line(const std::string& line, std::chrono::milliseconds limit = 5s) const {
+    bool wait_for_line(const std::string& line, std::chrono::milliseconds limit = 5s) {
         return eventually(
             [&] {
                 auto all = lines();
