@@ -1,6 +1,9 @@
 #include "engine/search/exchange.h"
 
+#include <algorithm>
+
 #include "engine/position/tables.h"
+#include "engine/search/params.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {
@@ -112,6 +115,74 @@ int see_value(const Position& pos, Move m) {
         }
     }
     return lo;
+}
+
+int face_down_threat(const Position& pos, int sq, const int* facedown_values, int& expected_loss) {
+    expected_loss = 0;
+    const int us = pos.side_to_move;
+    const int values[2] = {facedown_values ? facedown_values[0] : pos.hidden_value[0],
+                           facedown_values ? facedown_values[1] : pos.hidden_value[1]};
+    Bitboard occupancy = pos.occupancy;
+    int side = us ^ 1;
+    Attacker a = least_attacker(pos, occupancy, side, sq, values[side]);
+    if (a.square < 0) return THREAT_NONE;
+    const int hidden = pos.pool_total[us];
+    if (hidden <= 0) return THREAT_NONE;
+
+    // The capturers in turn, cheapest first, the opponent's first.
+    constexpr int kMaxCaptures = 32;
+    int capturer[kMaxCaptures];
+    int n = 0;
+    while (n < kMaxCaptures) {
+        if (piece_type(pos.board[a.square]) == KING) {
+            const int other = side ^ 1;
+            if (least_attacker(pos, occupancy, other, sq, values[other]).square >= 0) {
+                if (n == 0) return THREAT_MILD;
+            } else {
+                capturer[n++] = a.value;
+            }
+            break;
+        }
+        capturer[n++] = a.value;
+        occupancy.reset(a.square);
+        side ^= 1;
+        a = least_attacker(pos, occupancy, side, sq, values[side]);
+        if (a.square < 0) break;
+    }
+
+    int loss_sum = 0, losing = 0;
+    for (int identity = 0; identity < IDENTITY_COUNT; ++identity) {
+        const int count = pos.pool[us][identity];
+        if (count == 0) continue;
+        // Swap-off gains, each side free to stop; g[0] is what the opponent wins.
+        int g[kMaxCaptures];
+        g[0] = piece_value[identity + ROOK];
+        for (int k = 0; k + 1 < n; ++k) g[k + 1] = capturer[k] - g[k];
+        for (int k = n - 2; k >= 0; --k) g[k] = std::min(g[k], -g[k + 1]);
+        loss_sum += count * std::max(g[0], 0);
+        if (g[0] > 0) losing += count;
+    }
+    expected_loss = loss_sum / hidden;
+    if (n == 1) return THREAT_SEVERE;
+    if (ThreatRevMode == 0) return hidden * ThreatRevSee < loss_sum ? THREAT_SEVERE : THREAT_MILD;
+    return losing * 100 >= hidden * ThreatRevProb ? THREAT_SEVERE : THREAT_MILD;
+}
+
+int ThreatCache::lookup(int sq) {
+    for (int i = 0; i < count; ++i) {
+        if (squares[i] == sq) return i;
+    }
+    if (facedown_values[0] < 0) {
+        facedown_values[0] = pos.hidden_value[0];
+        facedown_values[1] = pos.hidden_value[1];
+    }
+    int loss = 0;
+    const int slot = count;
+    verdicts[slot] = static_cast<std::uint8_t>(face_down_threat(pos, sq, facedown_values, loss));
+    squares[slot] = static_cast<std::int8_t>(sq);
+    losses[slot] = static_cast<std::int16_t>(std::min(loss, kLossCap));
+    if (count < kSlots - 1) ++count;
+    return slot;
 }
 
 }  // namespace JQ_TIER_NS

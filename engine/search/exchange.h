@@ -53,5 +53,35 @@ bool see_ge(const Position& pos, Move m, int threshold);
 // SEE_VALUE_MIN when it holds for none.
 int see_value(const Position& pos, Move m);
 
+// Threat verdicts on a face-down piece of the side to move.
+inline constexpr int THREAT_NONE = 0;  // not attacked, or no identity left to lose
+inline constexpr int THREAT_MILD = 1;  // attacked, but the captures cost the opponent enough
+inline constexpr int THREAT_SEVERE = 2;
+
+// How much the side to move's face-down piece on `sq` stands to lose to the opponent's captures,
+// averaged over the identities its pool can still reveal, into `expected_loss`; returns the
+// verdict, weighed by ThreatRevMode with ThreatRevSee or ThreatRevProb. `facedown_values`, when
+// given, replaces the position's two face-down averages.
+int face_down_threat(const Position& pos, int sq, const int* facedown_values, int& expected_loss);
+
+// The threat verdicts of one search node, per square. Fifteen squares are kept; each further
+// square is computed into the sixteenth slot, which the next one overwrites.
+struct ThreatCache {
+    static constexpr int kSlots = 16;
+    static constexpr int kLossCap = 30000;
+
+    explicit ThreatCache(const Position& position) : pos(position) {}
+
+    // The slot holding `sq`'s verdict and loss, computed on first sight.
+    int lookup(int sq);
+
+    int count = 0;
+    std::int8_t squares[kSlots];
+    std::uint8_t verdicts[kSlots];
+    std::int16_t losses[kSlots];
+    int facedown_values[2] = {-1, -1};  // filled on first use
+    const Position& pos;
+};
+
 }  // namespace JQ_TIER_NS
 }  // namespace jq

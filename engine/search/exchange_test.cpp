@@ -10,6 +10,8 @@
 #include "engine/position/move_token.h"
 #include "engine/position/perft.h"
 #include "engine/position/position_testing.h"
+#include "engine/search/params.h"
+#include "engine/search/search_testing.h"
 
 namespace jq_test {
 namespace {
@@ -95,6 +97,78 @@ TEST(Exchange, LeastAttackerTiesAndFaceDownPieces) {
     const jq::Attacker king = jq::least_attacker(pos, pos.occupancy, jq::RED, square("f0"), 77);
     EXPECT_EQ(king.square, square("e0"));
     EXPECT_EQ(king.value, jq::KING_CAPTURER_VALUE);
+}
+
+struct ThreatCase {
+    const char* name;
+    const char* fen;
+    int ThreatRevMode, ThreatRevSee, ThreatRevProb;
+    int verdict, loss;
+};
+
+// Red's face-down piece on e3 (or d0) may hide a rook or a pawn.
+const ThreatCase kThreatCases[] = {
+    {"not attacked", "5k3/9/9/9/9/9/4X4/9/9/3KR4 w R1P1 0 1", 0, 0, 50, jq::THREAT_NONE, 0},
+    {"attacked, nothing recaptures", "5k3/9/9/9/9/4p4/4X4/9/9/3K5 w R1P1 0 1", 0, 0, 50,
+     jq::THREAT_SEVERE, 500},
+    {"a pawn takes, a rook retakes: the rook identity is lost",
+     "5k3/9/9/9/9/4p4/4X4/9/9/3KR4 w R1P1 0 1", 0, 0, 50, jq::THREAT_SEVERE, 400},
+    {"the same loss within the see margin", "5k3/9/9/9/9/4p4/4X4/9/9/3KR4 w R1P1 0 1", 0, 800, 50,
+     jq::THREAT_MILD, 400},
+    {"half the identities lose, by probability", "5k3/9/9/9/9/4p4/4X4/9/9/3KR4 w R1P1 0 1", 1, 0,
+     50, jq::THREAT_SEVERE, 400},
+    {"half the identities lose, below the probability asked",
+     "5k3/9/9/9/9/4p4/4X4/9/9/3KR4 w R1P1 0 1", 1, 0, 51, jq::THREAT_MILD, 400},
+    {"a rook takes, a rook retakes: no identity is worth more",
+     "4rk3/9/9/9/9/9/4X4/9/9/3KR4 w R1P1 0 1", 0, 0, 50, jq::THREAT_MILD, 0},
+    {"only the king attacks and the square is defended", "9/9/9/9/9/9/9/9/3k1K3/R2X5 w R1P1 0 1", 0,
+     0, 50, jq::THREAT_MILD, 0},
+    {"only the king attacks, undefended", "9/9/9/9/9/9/9/9/3k1K3/3X5 w R1P1 0 1", 0, 0, 50,
+     jq::THREAT_SEVERE, 500},
+};
+
+TEST(Exchange, FaceDownThreatVerdictsAndLosses) {
+    for (const ThreatCase& c : kThreatCases) {
+        jq_testing::ParamOverride mode(jq::ThreatRevMode, c.ThreatRevMode);
+        jq_testing::ParamOverride see(jq::ThreatRevSee, c.ThreatRevSee);
+        jq_testing::ParamOverride prob(jq::ThreatRevProb, c.ThreatRevProb);
+        const jq::Position pos = jq_testing::fen_position(c.fen);
+        const int sq = pos.board[square("e3")] ? square("e3") : square("d0");
+        int loss = -1;
+        EXPECT_EQ(jq::face_down_threat(pos, sq, nullptr, loss), c.verdict) << c.name;
+        EXPECT_EQ(loss, c.loss) << c.name;
+    }
+}
+
+TEST(Exchange, FaceDownThreatTakesTheGivenAverages) {
+    // A red rook attacks black's face-down pawn on e6, defended by nothing; red's own face-down
+    // pieces stand aside. The given average of black does not change what black loses.
+    const jq::Position pos = jq_testing::fen_position("3k5/9/9/4x4/9/9/9/9/4R4/3K5 b r1p1 0 1");
+    int loss = 0;
+    EXPECT_EQ(jq::face_down_threat(pos, square("e6"), nullptr, loss), jq::THREAT_SEVERE);
+    EXPECT_EQ(loss, 500);
+    const int values[2] = {0, 999};
+    EXPECT_EQ(jq::face_down_threat(pos, square("e6"), values, loss), jq::THREAT_SEVERE);
+    EXPECT_EQ(loss, 500);
+}
+
+TEST(Exchange, ThreatCacheKeepsFifteenSquaresAndReusesTheSixteenthSlot) {
+    const jq::Position pos = jq_testing::fen_position(jq::START_FEN);
+    jq::ThreatCache cache(pos);
+    for (int sq = 0; sq < 15; ++sq) EXPECT_EQ(cache.lookup(sq), sq);
+    EXPECT_EQ(cache.count, 15);
+    EXPECT_EQ(cache.lookup(7), 7);
+    EXPECT_EQ(cache.lookup(40), 15);
+    EXPECT_EQ(cache.lookup(41), 15);
+    EXPECT_EQ(cache.squares[15], 41);
+    EXPECT_EQ(cache.lookup(40), 15);
+    EXPECT_EQ(cache.squares[15], 40);
+    EXPECT_EQ(cache.count, 15);
+    EXPECT_EQ(cache.facedown_values[0], pos.hidden_value[0]);
+    // The start position's face-down cannon on b2 is not attacked; verdict and loss are kept.
+    const int slot = cache.lookup(square("b2"));
+    EXPECT_EQ(cache.verdicts[slot], jq::THREAT_NONE);
+    EXPECT_EQ(cache.losses[slot], 0);
 }
 
 // The swap-off written out: each side captures with its cheapest attacker, a king only when
