@@ -5,7 +5,8 @@
 
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Reads an identity suffix letter (R N B A C P, upper case for red) of `side` into `identity`
 // (2..7). On failure returns false with "invalid <name> identity suffix" or "wrong color for
@@ -22,4 +23,5 @@ Move coordinate_move(std::string_view token);
 // position unchanged, when the token does not fit the position.
 bool apply_move_token(Position& pos, std::string_view token, std::string* reason);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq
