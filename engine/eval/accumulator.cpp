@@ -50,18 +50,8 @@ void apply_rows(const QnnNet& net, std::int16_t* values, const std::int16_t* src
     simd::accumulate<simd::Vec>(values, src_values, net.feature_weights, net.width, add, n_add, sub,
                                 n_sub);
 
-    // Row by row, so that each row's 16 sums are one vector add; unsigned, so they wrap.
-    std::uint32_t sums[kOutputBuckets];
-    for (int b = 0; b < kOutputBuckets; ++b) sums[b] = std::uint32_t(src_psqt[b]);
-    for (int k = 0; k < n_add; ++k) {
-        const std::int32_t* row = net.psqt_weights + std::size_t(add[k]) * kOutputBuckets;
-        for (int b = 0; b < kOutputBuckets; ++b) sums[b] += std::uint32_t(row[b]);
-    }
-    for (int k = 0; k < n_sub; ++k) {
-        const std::int32_t* row = net.psqt_weights + std::size_t(sub[k]) * kOutputBuckets;
-        for (int b = 0; b < kOutputBuckets; ++b) sums[b] -= std::uint32_t(row[b]);
-    }
-    for (int b = 0; b < kOutputBuckets; ++b) psqt[b] = std::int32_t(sums[b]);
+    static_assert(kOutputBuckets == 16);
+    simd::accumulate_psqt<simd::Vec>(psqt, src_psqt, net.psqt_weights, add, n_add, sub, n_sub);
 }
 
 // values = biases + the rows of the features, psqt = their PSQT rows.
