@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "app/books/book_commands.h"
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
@@ -67,6 +68,7 @@ void DesktopApp::register_commands() {
     register_web_bundle_commands(router_, bundles_);
     register_window_commands(router_);
     register_scheme_commands(router_, schemes_dir());
+    register_book_commands(router_, book_cache());
     register_engine_process_commands(router_);
     router_.set_app(this);
 }
