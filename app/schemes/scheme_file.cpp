@@ -134,7 +134,10 @@ Result<void> write_pretty_json_file(const std::filesystem::path& path, const Jso
     auto text = pretty_json(value);
     if (!text) return std::move(text).error();
     // The temporary name starts with "." so that no listing takes it for a scheme.
-    return replace_file(path, *text, "." + path.filename().string() + ".tmp");
+    std::string temporary = ".";
+    temporary += path.filename().string();
+    temporary += ".tmp";
+    return replace_file(path, *text, temporary);
 }
 
 Result<void> write_scheme_file(const std::filesystem::path& folder, const Json& value) {
