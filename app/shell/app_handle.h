@@ -2,10 +2,12 @@
 // handle outlives every command.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "app/shell/app_error.h"
+#include "app/shell/exe_dir.h"
 #include "app/shell/json_store.h"
 
 namespace tv {
@@ -28,6 +30,10 @@ class AppHandle {
     // Gives the application window labelled `window` the logical size width x height (before the
     // monitor's scale factor). Io, with the shell's own text, when the shell refuses.
     virtual Result<void> set_window_size(std::string_view window, double width, double height) = 0;
+
+    // The folder of the application's resources (builtin presets, books). On Linux it is the
+    // program's own folder; the error carries the shell's text.
+    virtual Result<std::filesystem::path> resource_dir() const { return exe_dir(); }
 };
 
 }  // namespace tv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 
 std::uint64_t next_task_id() {
@@ -13,8 +15,7 @@ std::uint64_t next_task_id() {
 std::string task_failure_text(std::uint64_t task_id, std::exception_ptr failure) {
     std::optional<std::string> message = failure_message(failure);
     if (!message) return "task " + std::to_string(task_id) + " panicked";
-    return "task " + std::to_string(task_id) + " panicked with message " +
-           nlohmann::json(*message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return "task " + std::to_string(task_id) + " panicked with message " + compact_json(*message);
 }
 
 std::size_t Runtime::default_workers() {
