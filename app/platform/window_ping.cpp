@@ -77,7 +77,7 @@ PingAnswer ping_window(WindowHandle handle, std::chrono::milliseconds limit) {
                 return PingAnswer::Answered;
             }
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return PingAnswer::NoAnswer;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
