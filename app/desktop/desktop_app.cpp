@@ -8,6 +8,7 @@
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
+#include "app/engine_host/engine_commands.h"
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
 #include "app/system/window_commands.h"
@@ -45,6 +46,9 @@ DesktopApp::DesktopApp(LaunchOptions launch, BuiltinConfig config, int instance_
 }
 
 DesktopApp::~DesktopApp() {
+    // A held engine is stopped while the handle its output is relayed to still exists.
+    router_.manage(nullptr);
+    state_.reset();
     release_instance();
 }
 
@@ -60,6 +64,7 @@ void DesktopApp::register_commands() {
     register_shell_commands(router_);
     register_web_bundle_commands(router_, bundles_);
     register_window_commands(router_);
+    register_engine_process_commands(router_);
     router_.set_app(this);
 }
 

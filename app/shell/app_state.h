@@ -18,8 +18,18 @@ namespace tv {
 struct EngineProcess;
 
 struct EngineSlot {
+    EngineSlot() = default;
+    EngineSlot(const EngineSlot&) = delete;
+    EngineSlot& operator=(const EngineSlot&) = delete;
+    // A held engine is stopped before the state lets go of it.
+    ~EngineSlot() {
+        if (process && stop_at_release) stop_at_release(*process);
+    }
+
     AsyncMutex lock;
     std::shared_ptr<EngineProcess> process;  // read and changed only while `lock` is held
+    // Set by the engine host with each engine it places here.
+    void (*stop_at_release)(EngineProcess&) = nullptr;
 };
 
 struct AppState {

@@ -1,0 +1,139 @@
+// Test support for the engine host: a private temporary folder per test (so the engine log can be
+// read back), fake engines with their behaviour written into a launcher script, and an
+// application handle that records the events it is asked to send.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/app_handle.h"
+#include "app/shell/app_state.h"
+#include "app/shell/temp_folder_testing.h"
+
+namespace tv::testing {
+
+using namespace std::chrono_literals;
+
+// Points TMPDIR at a fresh folder for the life of the object.
+class PrivateTmp {
+  public:
+    PrivateTmp() : old_(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
+        ::setenv("TMPDIR", folder_.path().c_str(), 1);
+    }
+    ~PrivateTmp() {
+        if (old_.empty()) {
+            ::unsetenv("TMPDIR");
+        } else {
+            ::setenv("TMPDIR", old_.c_str(), 1);
+        }
+    }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::filesystem::path log_path() const { return path() / "tolvane-chess-engine.log"; }
+
+    // The texts of the engine log's lines, without their time stamps.
+    std::vector<std::string> log_lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(read_file(log_path()));
+        for (std::string line; std::getline(in, line);) {
+            auto blank = line.find("] ");
+            lines.push_back(blank == std::string::npos ? line : line.substr(blank + 2));
+        }
+        return lines;
+    }
+
+  private:
+    std::string old_;
+    TempFolder folder_;
+};
+
+// Writes an executable script `name` in `folder` that runs the fake engine with `env`.
+inline std::filesystem::path write_fake_engine(const std::filesystem::path& folder,
+                                               const std::string& name,
+                                               const std::map<std::string, std::string>& env) {
+    std::string script = "#!/bin/sh\n";
+    for (const auto& [key, value] : env) script += "export " + key + "='" + value + "'\n";
+    script += std::string("exec '") + TV_FAKE_UCI_ENGINE + "' \"$@\"\n";
+    std::filesystem::path path = folder / name;
+    write_file(path, script);
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+// The lines a fake engine's record file holds.
+inline std::vector<std::string> record_lines(const std::filesystem::path& record) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(record));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Polls `done` until it holds or `limit` has passed.
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+inline bool process_gone(int pid) {
+    return !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+// An application handle that records every event.
+class RecordingApp : public AppHandle {
+  public:
+    std::shared_ptr<AppState> held_state;
+
+    std::shared_ptr<AppState> state() const override { return held_state; }
+    Result<void> emit(std::string_view event, const Json& payload) override {
+        std::lock_guard lock(mutex_);
+        events_.push_back({std::string(event), payload});
+        return {};
+    }
+    Result<void> set_window_size(std::string_view, double, double) override { return {}; }
+
+    struct Event {
+        std::string name;
+        Json payload;
+    };
+    std::vector<Event> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    // The `line`s of the "engine-output" events so far.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> lines;
+        for (const Event& event : events()) {
+            if (event.name == "engine-output") lines.push_back(event.payload.at("line"));
+        }
+        return lines;
+    }
+    bool wait_for_line(const std::string& line, std::chrono::milliseconds limit = 5s) const {
+        return eventually(
+            [&] {
+                auto all = lines();
+                return std::find(all.begin(), all.end(), line) != all.end();
+            },
+            limit);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+}  // namespace tv::testing
