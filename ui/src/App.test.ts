@@ -49,10 +49,15 @@ describe('root view', () => {
     expect(wrapper.find('.title-bar').attributes()).toHaveProperty('data-drag-region');
   });
 
-  it('hands opened paths on as the window event "file-opened"', async () => {
+  it('hands opened paths on as the window event "file-opened", listening once start-up is done', async () => {
+    vi.useFakeTimers();
     const { shell, fire } = fakeShell();
     window.tvShell = shell;
     await mountApp();
+    await vi.advanceTimersByTimeAsync(900);
+    expect(shell.listen).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(100);
+    vi.useRealTimers();
     const seen: unknown[] = [];
     window.addEventListener('file-opened', (e) => seen.push((e as CustomEvent).detail));
     fire('file-opened', ['/home/u/a.pgn', 'b.xqf']);

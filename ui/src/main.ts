@@ -1,8 +1,10 @@
+// The style sheets in the page's order: chart, board, component kit, then the interface's own.
+import 'uplot/dist/uPlot.min.css';
+import './packages/chess-ui';
+import 'tdesign-vue-next/es/style/index.css';
+import 'tdesign-icons-vue-next/esm/style/index.css';
 import { createPinia } from 'pinia';
 import TDesign from 'tdesign-vue-next';
-import 'tdesign-icons-vue-next/esm/style/index.css';
-import 'tdesign-vue-next/es/style/index.css';
-import 'uplot/dist/uPlot.min.css';
 import { createApp } from 'vue';
 import App from './App.vue';
 import './app.css';
