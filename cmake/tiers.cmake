@@ -45,6 +45,8 @@ set(JQ_HOST_TIER "x86-64-avx2" CACHE STRING "Engine tier of the test build")
 function(jq_add_tiered_executable name)
   cmake_parse_arguments(arg "" "" "ENTRY;TIER_SOURCES" ${ARGN})
   set(tier_objects)
+  # Ninja creates the folders of custom outputs, Unix Makefiles do not.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_tiers)
   foreach(tier ${JQ_TIERS})
     jq_tier_ns(ns ${tier})
     set(objects ${name}_${ns}_objects)

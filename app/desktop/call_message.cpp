@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 namespace {
 
@@ -47,10 +49,9 @@ std::string event_delivery_script(const std::string& event, const nlohmann::json
                                   std::optional<std::uint64_t> listener) {
     nlohmann::json detail{{"event", event}, {"payload", payload}};
     if (listener) detail["listener"] = *listener;
-    auto replace = nlohmann::json::error_handler_t::replace;
-    nlohmann::json text = detail.dump(-1, ' ', false, replace);
+    nlohmann::json text = compact_json(detail);
     return "document.dispatchEvent(new CustomEvent('tv-shell:event',{detail:" +
-           text.dump(-1, ' ', true, replace) + "}));";
+           text.dump(-1, ' ', true) + "}));";
 }
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include "app/desktop/call_message.h"
 #include "app/desktop/main_thread.h"
 #include "app/desktop/window_service.h"
+#include "app/shell/compact_json.h"
 
 namespace tv {
 namespace {
@@ -78,8 +79,7 @@ void CommandChannel::handle(const std::string& text, WebKitScriptMessageReply* r
         services_.call(call->name, call->args, [reply](ServiceResult result) {
             auto finish = [reply, result = std::move(result)] {
                 if (result) {
-                    resolve(reply,
-                            result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                    resolve(reply, compact_json(*result));
                 } else {
                     reject(reply, result.error().text());
                 }

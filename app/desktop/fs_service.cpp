@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/desktop/app_dirs.h"
+#include "app/shell/compact_json.h"
 
 namespace tv {
 namespace {
@@ -22,8 +23,7 @@ AppError errno_error() {
 
 // Text for the page: bytes that are not UTF-8 become replacement characters.
 nlohmann::json text_value(const std::string& bytes) {
-    return nlohmann::json::parse(
-        nlohmann::json(bytes).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return nlohmann::json::parse(compact_json(bytes));
 }
 
 Result<std::string> read_whole(const fs::path& path) {

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 namespace {
 
@@ -127,7 +129,7 @@ Connect forward(const sockaddr_un& addr, const LaunchRequest& launch, std::strin
 
 std::string encode_launch(const LaunchRequest& launch) {
     nlohmann::json doc{{"args", launch.args}, {"cwd", launch.cwd}};
-    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return compact_json(doc);
 }
 
 std::optional<LaunchRequest> decode_launch(std::string_view text) {

@@ -117,8 +117,7 @@ Result<Spawned> spawn(const std::filesystem::path& path, const std::vector<std::
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     if (ec) absolute = path;
     std::string program = absolute.string();
-    std::string folder = absolute.parent_path().string();
-    if (folder.empty()) folder = ".";
+    std::string folder = absolute.has_parent_path() ? absolute.parent_path().string() : ".";
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;

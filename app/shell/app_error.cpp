@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 
 std::string_view error_kind_name(ErrorKind kind) {
@@ -109,8 +111,7 @@ std::string error_reply_text(const AppError& error) {
     try {
         return nlohmann::json(error.text()).dump();
     } catch (const nlohmann::json::exception& e) {
-        return nlohmann::json(e.what()).dump(-1, ' ', false,
-                                             nlohmann::json::error_handler_t::replace);
+        return compact_json(e.what());
     }
 }
 

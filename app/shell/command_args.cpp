@@ -2,30 +2,11 @@
 
 #include <limits>
 
+#include "app/shell/json_reader.h"
+
 namespace tv {
 
 namespace {
-
-// What was found, as the JSON reader names it in its mismatch messages.
-std::string unexpected(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return "boolean `" + value.dump() + "`";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return "integer `" + value.dump() + "`";
-        case Json::value_t::number_float:
-            return "floating point `" + value.dump() + "`";
-        case Json::value_t::string:
-            return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
-        case Json::value_t::array:
-            return "sequence";
-        default:
-            return "map";
-    }
-}
 
 // The reader's description of a value that does not fit.
 struct Mismatch {
@@ -33,11 +14,12 @@ struct Mismatch {
 };
 
 Mismatch invalid_type(const Json& value, std::string_view expected) {
-    return {"invalid type: " + unexpected(value) + ", expected " + std::string(expected)};
+    return {"invalid type: " + json_unexpected_text(value) + ", expected " + std::string(expected)};
 }
 
 Mismatch invalid_value(const Json& value, std::string_view expected) {
-    return {"invalid value: " + unexpected(value) + ", expected " + std::string(expected)};
+    return {"invalid value: " + json_unexpected_text(value) + ", expected " +
+            std::string(expected)};
 }
 
 // One JSON value read as T, or why it does not fit.

@@ -1,6 +1,5 @@
 #include "app/shell/json_store.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,10 +7,8 @@
 #include <iterator>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "app/shell/log.h"
+#include "app/shell/replace_file.h"
 
 namespace tv {
 
@@ -37,38 +34,6 @@ void set_aside_broken(const std::filesystem::path& path, std::string_view reason
         "存储文件无法解析，已使用默认值: " + path.string() + ": " + std::string(reason);
     message += error ? "; 备份失败: " + error.message() : "; 备份为 " + aside.string();
     log_warn(message);
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a failed or
-// interrupted write never leaves a half-written part behind. Returns 0 or the errno.
-int replace_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int code = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return code;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return code;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return code;
-    }
-    return 0;
 }
 
 // The array under `key`, or the "不是数组" error.
@@ -132,8 +97,8 @@ Result<void> json_store_save(const JsonStore& store) {
     } catch (const Json::exception& e) {
         return AppError::storage(std::string("序列化失败: ") + e.what());
     }
-    if (int code = replace_file(store.path, bytes)) {
-        return AppError::storage("写入文件失败: " + os_error_text(code));
+    if (auto written = replace_file(store.path, bytes); !written) {
+        return AppError::storage("写入文件失败: " + written.error().message);
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 
 namespace {
@@ -10,7 +12,7 @@ Reply resolved(const Json& value) {
     try {
         return {true, value.dump()};
     } catch (const Json::exception& e) {
-        return {false, Json(e.what()).dump(-1, ' ', false, Json::error_handler_t::replace)};
+        return {false, compact_json(e.what())};
     }
 }
 
@@ -97,8 +99,7 @@ bool Router::dispatch(std::string_view name, CallBody&& body, Responder&& respon
 
 void Router::invoke(std::string_view name, CallBody body, Responder respond) {
     if (!dispatch(name, std::move(body), std::move(respond))) {
-        respond({false, Json(command_not_found_text(name))
-                            .dump(-1, ' ', false, Json::error_handler_t::replace)});
+        respond({false, compact_json(command_not_found_text(name))});
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 
 std::uint64_t next_task_id() {
@@ -13,8 +15,7 @@ std::uint64_t next_task_id() {
 std::string task_failure_text(std::uint64_t task_id, std::exception_ptr failure) {
     std::optional<std::string> message = failure_message(failure);
     if (!message) return "task " + std::to_string(task_id) + " panicked";
-    return "task " + std::to_string(task_id) + " panicked with message " +
-           nlohmann::json(*message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return "task " + std::to_string(task_id) + " panicked with message " + compact_json(*message);
 }
 
 std::size_t Runtime::default_workers() {
@@ -94,7 +95,12 @@ void Runtime::spawn_blocking(Task task) {
 void Runtime::after(std::chrono::milliseconds delay, Task task) {
     {
         std::lock_guard lock(timer_mutex_);
-        timers_.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
+        // A delay past the clock's range waits for ever instead of wrapping into the past.
+        auto now = std::chrono::steady_clock::now();
+        auto room = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::time_point::max() - now);
+        timers_.emplace(delay < room ? now + delay : std::chrono::steady_clock::time_point::max(),
+                        std::move(task));
     }
     timer_wake_.notify_all();
 }

@@ -77,8 +77,7 @@ TEST_F(ShellCommandsTest, SettingsReplaceTopLevelKeysWhole) {
              R"({"a":{"y":2},"b":1,"n":null})"},
             {"setting_get", "{}", true, R"({"a":{"y":2},"b":1,"n":null})",
              R"({"a":{"y":2},"b":1,"n":null})"},
-            {"setting_update", "{}", false,
-             R"("command setting_update missing required key data")",
+            {"setting_update", "{}", false, R"("command setting_update missing required key data")",
              R"({"a":{"y":2},"b":1,"n":null})"},
         });
 }

@@ -1,7 +1,6 @@
 #include "app/shell/window_pos.h"
 
 #include <atomic>
-#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -10,38 +9,9 @@
 #include <thread>
 
 #include "app/shell/log.h"
+#include "app/shell/replace_file.h"
 
 namespace tv {
-
-namespace {
-
-// Replaces the file in one step: the text goes to a temporary file beside it, then over it.
-Result<void> replace_file(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return AppError::io(os_error_text(errno));
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            int code = errno;
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return AppError::io(os_error_text(code));
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return AppError::io(os_error_text(error.value()));
-    }
-    return {};
-}
-
-}  // namespace
 
 struct WindowPosStore::Shared {
     std::chrono::milliseconds save_delay;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/shell/compact_json.h"
+
 namespace tv {
 
 namespace {
@@ -130,7 +132,7 @@ nlohmann::json window_pos_document(nlohmann::json doc, std::optional<PhysicalPoi
 }
 
 std::string window_pos_text(const nlohmann::json& doc) {
-    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return compact_json(doc);
 }
 
 nlohmann::json parse_window_pos(const std::string& text) {

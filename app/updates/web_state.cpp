@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "app/shell/replace_file.h"
 #include "app/updates/file_read.h"
 
 namespace tv {
@@ -44,17 +43,6 @@ std::optional<std::uint32_t> attempts_of(const Json& value) {
 
 Result<void> io_error(const std::error_code& error) {
     return AppError::io(os_error_text(error.value()));
-}
-
-// Creates or truncates the file and writes the text; Io with the system's description.
-Result<void> write_file(const fs::path& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return AppError::io(os_error_text(errno));
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    int write_errno = errno;
-    if (std::fclose(file) != 0 && written) return AppError::io(os_error_text(errno));
-    if (!written) return AppError::io(os_error_text(write_errno));
-    return {};
 }
 
 Result<std::string> json_text(const std::string& text) {
@@ -159,11 +147,7 @@ Result<void> web_state_save(const AppDataFolder& app_data, const WebState& state
     auto text = serialize_web_state(state);
     if (!text) return std::move(text).error();
 
-    fs::path temp = *dir / kWebStateTempFile;
-    if (auto written = write_file(temp, *text); !written) return written;
-    fs::rename(temp, *dir / kWebStateFile, error);
-    if (error) return io_error(error);
-    return {};
+    return replace_file(*dir / kWebStateFile, *text, kWebStateTempFile);
 }
 
 std::optional<std::string> web_state_current_version(const AppDataFolder& app_data) {

@@ -49,7 +49,7 @@ Result<std::filesystem::path> web_bundle_version_valid(const AppDataFolder& app_
 // The stored record, or the default record on any failure; never reports one.
 WebState web_state_load(const AppDataFolder& app_data);
 
-// Writes web-state.tmp and moves it over "web-state.json" in one step.
+// Replaces "web-state.json" through its temporary file web-state.tmp (replace_file).
 Result<void> web_state_save(const AppDataFolder& app_data, const WebState& state);
 
 std::optional<std::string> web_state_current_version(const AppDataFolder& app_data);

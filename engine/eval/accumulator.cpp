@@ -7,7 +7,8 @@
 #include "engine/eval/aligned.h"
 #include "engine/eval/kernels.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 constexpr int kCacheBuckets = 6;
@@ -181,4 +182,5 @@ void ensure_accumulator(EvalStack& stack, const Position& pos, int ply) {
     stack.acc_state[ply] |= 1;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -9,7 +9,8 @@
 #include "engine/eval/net_format.h"
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 struct alignas(64) Accumulator {
     std::int16_t values[2][kMaxWidth];  // per perspective; the first W entries are meaningful
@@ -61,4 +62,5 @@ struct EvalStack {
 // net only the plies' marks change.
 void ensure_accumulator(EvalStack& stack, const Position& pos, int ply);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 void* alloc_aligned_zeroed(std::size_t size) {
     const std::size_t alignment = size > 524287 ? std::size_t{2} << 20 : 64;
@@ -16,4 +17,5 @@ void* alloc_aligned_zeroed(std::size_t size) {
     return p;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

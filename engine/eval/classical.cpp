@@ -4,7 +4,8 @@
 
 #include "engine/position/tables.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 // Empty squares reachable along the four lines before the first piece or the edge.
@@ -64,4 +65,5 @@ std::int32_t material_balance(const Position& pos) {
     return material_of(pos, pos.side_to_move) - material_of(pos, pos.side_to_move ^ 1);
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

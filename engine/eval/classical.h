@@ -6,7 +6,8 @@
 
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Material by piece type (none, king .. pawn, face-down); a face-down piece is worth its side's
 // hidden_value instead of the 0 here.
@@ -25,4 +26,5 @@ inline std::int32_t classical_score(const Position& pos) {
     return classical_eval_side(pos, us) - classical_eval_side(pos, us ^ 1) + 20;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

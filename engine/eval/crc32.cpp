@@ -2,7 +2,8 @@
 
 #include <array>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -25,4 +26,5 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
     return ~c;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

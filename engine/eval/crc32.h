@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 constexpr int kL2 = 32;
@@ -88,4 +89,5 @@ void build_fast_head(FastHead& head, int l1, int width, const std::int32_t* l1_b
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

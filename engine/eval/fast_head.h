@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // One layer stack re-laid for the evaluation kernels: the second layer takes 2 x L1 inputs, slot k
 // the squared and slot L1 + k the clipped activation of first-layer output k, with zero weights in
@@ -36,4 +37,5 @@ void build_fast_head(FastHead& head, int l1, int width, const std::int32_t* l1_b
                      const std::int8_t* l2_weights, std::int32_t out_bias,
                      const std::int8_t* out_weights);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 // Appends the pool features of both sides, red's first.
@@ -106,4 +107,5 @@ void Position::feature_delta(Move m, FeatureDelta& delta) const {
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -9,7 +9,8 @@
 #include "engine/eval/net_format.h"
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr int kBoardFeaturesPerBucket = 1440;  // 16 planes of 90 squares
 inline constexpr int kMaxActiveFeatures = 64;         // 32 pieces and 30 pool features fit
@@ -79,4 +80,5 @@ int active_features(const QnnNet& net, const Position& pos, int perspective, int
 // cannons on the board, saturated to 16 bits.
 std::int16_t net_material(const Position& pos);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 
 #include "engine/eval/kernels.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 // The layers of one stack as the kernels read them.
@@ -131,4 +132,5 @@ int qnn_forward(const Accumulator& acc, int side, std::int32_t* psqt_out,
     return clamp_forward_value(v);
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

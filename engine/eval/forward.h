@@ -7,7 +7,8 @@
 
 #include "engine/eval/accumulator.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr int kMaxForwardValue = 29507;
 
@@ -33,4 +34,5 @@ inline int clamp_forward_value(std::int32_t v) {
     return v / 176 < kMaxForwardValue ? v / 176 : kMaxForwardValue;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -15,7 +15,9 @@
 #include "engine/eval/net_testing.h"
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS::oracle {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace oracle {
 
 using testing_nets::Shape;
 
@@ -273,4 +275,6 @@ inline Accumulator accumulator(const Image& im, const Position& pos) {
     return acc;
 }
 
-}  // namespace jq::inline JQ_TIER_NS::oracle
+}  // namespace oracle
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -26,7 +26,7 @@ function(jq_kernel_tests set tier features)
   target_include_directories(eval_kernels_${set} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(eval_kernels_${set} PRIVATE JQ_TIER_NS=${ns} JQ_TIER_NAME="${tier}")
   target_compile_options(eval_kernels_${set} PRIVATE ${JQ_TIER_FLAGS_${tier}} -ffp-contract=off)
-  target_link_libraries(eval_kernels_${set} PRIVATE eval_kernels_${set}_main GTest::gtest
+  target_link_libraries(eval_kernels_${set} PRIVATE eval_kernels_${set}_main common GTest::gtest
                         Threads::Threads)
   add_test(NAME eval_kernels_${set} COMMAND eval_kernels_${set})
   set_tests_properties(eval_kernels_${set} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

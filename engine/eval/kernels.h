@@ -12,7 +12,9 @@
 #include "engine/eval/kernels_sse.h"
 #endif
 
-namespace jq::inline JQ_TIER_NS::simd {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace simd {
 
 #if defined(__AVX512BW__)
 using Vec = Avx512;
@@ -24,4 +26,6 @@ using Vec = Ssse3;
 using Vec = Sse2;
 #endif
 
-}  // namespace jq::inline JQ_TIER_NS::simd
+}  // namespace simd
+}  // namespace JQ_TIER_NS
+}  // namespace jq

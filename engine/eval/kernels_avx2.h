@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS::simd {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace simd {
 
 struct Avx2 {
     using Reg = __m256i;
@@ -64,4 +66,6 @@ struct Avx2 {
     }
 };
 
-}  // namespace jq::inline JQ_TIER_NS::simd
+}  // namespace simd
+}  // namespace JQ_TIER_NS
+}  // namespace jq

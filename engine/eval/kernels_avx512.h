@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS::simd {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace simd {
 
 struct Avx512 {
     using Reg = __m512i;
@@ -65,4 +67,6 @@ struct Avx512 {
     }
 };
 
-}  // namespace jq::inline JQ_TIER_NS::simd
+}  // namespace simd
+}  // namespace JQ_TIER_NS
+}  // namespace jq

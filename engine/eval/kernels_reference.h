@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS::ref {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace ref {
 
 // dst = src + the rows listed in `add` - those listed in `sub` over `width` lanes, wrapping in 16
 // bits; row r is rows[r * width, (r + 1) * width). dst may be src.
@@ -72,4 +74,6 @@ inline void affine16(const std::uint8_t* x, const std::uint16_t* groups, int n_g
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS::ref
+}  // namespace ref
+}  // namespace JQ_TIER_NS
+}  // namespace jq

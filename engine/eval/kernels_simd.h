@@ -12,7 +12,9 @@
 #include <cstring>
 #include <type_traits>
 
-namespace jq::inline JQ_TIER_NS::simd {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace simd {
 
 // For every 8-bit mask, the positions of its set bits, ascending, padded with zeros.
 inline constexpr auto kSetBits = [] {
@@ -153,4 +155,6 @@ void affine16(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
     });
 }
 
-}  // namespace jq::inline JQ_TIER_NS::simd
+}  // namespace simd
+}  // namespace JQ_TIER_NS
+}  // namespace jq

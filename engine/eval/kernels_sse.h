@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS::simd {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace simd {
 
 struct Sse2 {
     using Reg = __m128i;
@@ -56,4 +58,6 @@ struct Ssse3 : Sse2 {
 };
 #endif
 
-}  // namespace jq::inline JQ_TIER_NS::simd
+}  // namespace simd
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline std::uint32_t load_u32le(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -26,4 +27,5 @@ inline bool has_prefix(const std::uint8_t* p, std::size_t size, const char* magi
     return size >= n && std::memcmp(p, magic, n) == 0;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 
 #include "engine/eval/le_bytes.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 bool decode_sleb128(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t& value) {
     std::uint64_t result = 0;
@@ -65,4 +66,5 @@ bool decode_leb128_block(const std::uint8_t*& cursor, const std::uint8_t* end, s
     return decode_block(cursor, end, dest, count);
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

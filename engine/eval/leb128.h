@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr char kLeb128Tag[] = "COMPRESSED_LEB128";
 
@@ -25,4 +26,5 @@ bool decode_leb128_block(const std::uint8_t*& cursor, const std::uint8_t* end, s
 bool decode_leb128_block(const std::uint8_t*& cursor, const std::uint8_t* end, std::int32_t* dest,
                          std::size_t count);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -87,4 +88,5 @@ std::string md5_hex(const std::uint8_t* data, std::size_t size) {
     return hex;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

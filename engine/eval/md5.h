@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // The digest of `size` bytes as 32 lower-case hexadecimal digits.
 std::string md5_hex(const std::uint8_t* data, std::size_t size);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -7,12 +7,14 @@
 #include <new>
 #include <vector>
 
+#include "common/durable_replace.h"
 #include "engine/eval/net_compressed.h"
 #include "engine/eval/net_format.h"
 #include "engine/eval/net_load.h"
 #include "engine/eval/reason.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -26,13 +28,6 @@ bool opens_for_reading(const std::string& path) {
 bool is_absolute(const std::string& name) {
     return !name.empty() &&
            (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
-}
-
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = open_utf8(path, "wb");
-    if (!f) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return (std::fclose(f) == 0) && written;
 }
 
 }  // namespace
@@ -91,16 +86,16 @@ bool convert_net(const std::string& in, const std::string& out, std::string* err
             if (!decode_compressed_net(content.data(), content.size(), image, error)) return false;
             content.swap(image);
         }
-        // A failed write must not leave a damaged file under the output name.
-        const std::string temporary = out + ".tmp" + std::to_string(getpid());
-        if (!write_file(temporary, content) || std::rename(temporary.c_str(), out.c_str()) != 0) {
-            std::remove(temporary.c_str());
-            return fail_with(error, "cannot write " + out);
-        }
+        int code = common::durable_replace(
+            out, {reinterpret_cast<const char*>(content.data()), content.size()});
+        if (code == common::kNotRegularFile)
+            return fail_with(error, "cannot write " + out + ": not a regular file");
+        if (code != 0) return fail_with(error, "cannot write " + out);
         return true;
     } catch (const std::bad_alloc&) {
         return fail_with(error, "QNN: out of memory");
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // The folder of the running executable with its trailing "/", or empty when unknown.
 std::string executable_dir();
@@ -24,7 +25,9 @@ std::string describe_net();
 std::string net_load_summary();
 
 // Writes the raw image of the net file `in` to `out` (compressed forms decoded, anything else
-// copied), through a temporary file renamed over `out`. False with a reason in `error`.
+// copied), replacing `out` durably; an `out` that is not a regular file is refused. False with a
+// reason in `error`.
 bool convert_net(const std::string& in, const std::string& out, std::string* error = nullptr);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

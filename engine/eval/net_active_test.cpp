@@ -1,6 +1,7 @@
 #include "engine/eval/net_active.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -141,11 +142,30 @@ TEST(ConvertNet, AFailedRenameKeepsTheOldOutputAndNoTemporary) {
     fs::create_directories(dir + "/inside");
     std::string error;
     EXPECT_FALSE(convert_net(JQ_TEST_NET_DIR "random_v1.nnue", dir, &error));
-    EXPECT_EQ(error, "cannot write " + dir);
+    EXPECT_EQ(error, "cannot write " + dir + ": not a regular file");
     EXPECT_TRUE(fs::is_directory(dir + "/inside"));
     for (const auto& entry : fs::directory_iterator(fs::path(dir).parent_path()))
         EXPECT_EQ(entry.path().string().find(dir + ".tmp"), std::string::npos) << entry.path();
     fs::remove_all(dir);
+}
+
+TEST(ConvertNet, AnOutputLinkWritesTheFileItNamesAndAFifoIsRefused) {
+    std::string real = write_temp("real_out.nnue", text_bytes("old"));
+    std::string link = temp_path("link_out.nnue");
+    fs::remove(link);
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(convert_net(JQ_TEST_NET_DIR "random_v1.nnue", link));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(read_bytes(real) == read_bytes(JQ_TEST_NET_DIR "random_v1.nnue"));
+
+    std::string fifo = temp_path("fifo_out.nnue");
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(convert_net(JQ_TEST_NET_DIR "random_v1.nnue", fifo, &error));
+    EXPECT_EQ(error, "cannot write " + fifo + ": not a regular file");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    for (const std::string& name : {real, link, fifo}) fs::remove(name);
 }
 
 }  // namespace

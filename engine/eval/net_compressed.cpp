@@ -11,7 +11,8 @@
 #include "engine/eval/range_decoder.h"
 #include "engine/eval/reason.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -312,4 +313,5 @@ bool decode_compressed_net(const std::uint8_t* data, std::size_t size,
     return true;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

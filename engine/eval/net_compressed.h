@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr char kLebNetMagic[] = "JQQNNL01";
 inline constexpr char kRangeNetMagic[] = "JQQNNZ01";
@@ -24,4 +25,5 @@ bool is_compressed_net(const std::uint8_t* data, std::size_t size);
 bool decode_compressed_net(const std::uint8_t* data, std::size_t size,
                            std::vector<std::uint8_t>& image, std::string* error = nullptr);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -3,7 +3,8 @@
 #include "engine/eval/le_bytes.h"
 #include "engine/eval/reason.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 QnnNet qnn_net;
 
@@ -113,4 +114,5 @@ bool check_net_header(const std::uint8_t* data, std::size_t size, NetLayout& lay
     return true;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

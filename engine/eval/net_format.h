@@ -9,7 +9,8 @@
 
 #include "engine/eval/fast_head.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr char kRawNetMagic[] = "JQQNNUE1";
 inline constexpr char kBigNetMarker[] = "JQT1THR1";
@@ -123,4 +124,5 @@ struct QnnNet {
 
 extern QnnNet qnn_net;
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -17,7 +17,8 @@
 #include "engine/eval/net_format.h"
 #include "engine/eval/reason.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 std::FILE* open_utf8(const std::string& path, const char* mode) {
     std::FILE* f = std::fopen(path.c_str(), mode);  // file names here are UTF-8 already
@@ -231,4 +232,5 @@ bool load_net(const std::string& path, std::string* error) {
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

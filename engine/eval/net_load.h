@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Opens a file by its UTF-8 path with a C mode text ("rb", "wb", "ab"); null when it cannot.
 std::FILE* open_utf8(const std::string& path, const char* mode);
@@ -27,4 +28,5 @@ bool read_whole_file(std::FILE* f, std::vector<std::uint8_t>& content);
 // unreadable; a refusal before the weights are replaced leaves the previous net active.
 bool load_net(const std::string& path, std::string* error = nullptr);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
-namespace jq::inline JQ_TIER_NS::testing_nets {
+namespace jq {
+inline namespace JQ_TIER_NS {
+namespace testing_nets {
 
 struct Shape {
     std::uint32_t version = 1, width = 128, scheme = 0, l1 = 16, l2 = 32, flags = 0;
@@ -126,4 +128,6 @@ class FeedingPipe {
     std::thread writer_;
 };
 
-}  // namespace jq::inline JQ_TIER_NS::testing_nets
+}  // namespace testing_nets
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Two adaptive estimates (fast and slow) of the probability that the next bit is 0, in 1/65536.
 struct BitModel {
@@ -98,4 +99,5 @@ inline int bit_length(std::uint64_t v) {
     return std::bit_width(v);
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Stores a failure's reason where the caller wants one and gives the false result to return.
 inline bool fail_with(std::string* error, std::string reason) {
@@ -10,4 +11,5 @@ inline bool fail_with(std::string* error, std::string reason) {
     return false;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 
 #include "engine/eval/forward.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 int scale_net_value(int value) {
     const std::int64_t a = std::int64_t{value} * QnnScale;
@@ -16,4 +17,5 @@ int qnn_evaluate_scaled(const Accumulator& acc, int side) {
     return scale_net_value(qnn_forward(acc, side));
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -6,7 +6,8 @@
 
 #include "engine/eval/accumulator.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr int kMaxStaticEval = 19999;
 
@@ -19,4 +20,5 @@ int scale_net_value(int value);
 // The scaled net evaluation of the accumulator's position for `side`.
 int qnn_evaluate_scaled(const Accumulator& acc, int side);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // A set of board squares: bit s of `lo` is square s for s < 64, bit s - 64 of `hi` for s >= 64.
 struct Bitboard {
@@ -63,4 +64,5 @@ inline constexpr std::array<Bitboard, 90> square_bit = [] {
 
 inline constexpr Bitboard ALL_SQUARES = {~std::uint64_t{0}, (std::uint64_t{1} << 26) - 1};
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Squares 0..89: square = rank * 9 + file. Rank 0 is red's back rank, rank 9 black's.
 inline constexpr int SQUARE_COUNT = 90;
@@ -80,4 +81,5 @@ constexpr Move with_identity(Move m, int identity) {
     return (m & 0x3FFF) | static_cast<Move>(identity) << 14;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -8,7 +8,8 @@
 #include "engine/position/position.h"
 #include "engine/position/tables.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 // Is the king of the side on `king` safe from every piece of `enemy`? The lists may be stale
@@ -228,4 +229,5 @@ Bitboard chase_targets_cached(const ChaseBoard& board, int side) {
     return slot.targets;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 
 #include "engine/position/bitboard.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // A board for chase analysis: 90 piece codes in which every face-down piece stands as a
 // face-up piece of its start identity, then six zero bytes (so the whole can key a cache).
@@ -41,4 +42,5 @@ Bitboard chase_targets_cached(const ChaseBoard& board, int side);
 // The cache slot of a board and side: a multiply-xorshift hash of the 96 bytes, modulo 512.
 unsigned chase_cache_slot(const ChaseBoard& board, int side);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -5,7 +5,8 @@
 #include "engine/position/tables.h"
 #include "engine/position/zobrist.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -191,4 +192,5 @@ bool Position::set_fen(const std::string& fen, std::string* reason) {
     return true;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

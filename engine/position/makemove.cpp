@@ -5,7 +5,8 @@
 #include "engine/position/tables.h"
 #include "engine/position/zobrist.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -254,4 +255,5 @@ std::uint64_t Position::key_after(Move m) const {
     return k ^ zobrist_piece[code][to];
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

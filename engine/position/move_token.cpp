@@ -3,7 +3,8 @@
 #include "engine/position/tables.h"
 #include "engine/position/zobrist.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -109,4 +110,5 @@ bool apply_move_token(Position& pos, std::string_view token, std::string* reason
     return pos.apply_history_move(code, moved, captured, reason);
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

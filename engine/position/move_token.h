@@ -5,7 +5,8 @@
 
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Reads an identity suffix letter (R N B A C P, upper case for red) of `side` into `identity`
 // (2..7). On failure returns false with "invalid <name> identity suffix" or "wrong color for
@@ -18,4 +19,5 @@ bool parse_identity_letter(std::string* reason, char letter, int side, int& iden
 // position unchanged, when the token does not fit the position.
 bool apply_move_token(Position& pos, std::string_view token, std::string* reason);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -3,7 +3,8 @@
 #include "engine/position/position.h"
 #include "engine/position/tables.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -126,14 +127,139 @@ int Position::generate_captures(Move* list) const {
     return generate<false>(*this, list);
 }
 
+namespace {
+
+// What a node's moves need for their legality while the side to move is not in check. Along
+// each king line only the first three pieces matter: an own piece whose leaving the line lets
+// an enemy rook, king or cannon reach the king is pinned, and an empty square where an own
+// piece would screen an enemy cannon that is the line's first piece is dangerous. A move that
+// leaves its line, or starts off every line and off the king's diagonal neighbours (knight legs,
+// elephant eyes), is then legal unless it is pinned or ends on a dangerous square.
+struct KingSafety {
+    int king;
+    bool in_check;
+    Bitboard danger{};
+    Bitboard pinned{};
+
+    explicit KingSafety(const Position& pos)
+        : king(pos.king_square[pos.side_to_move]), in_check(pos.check_history.back()) {
+        if (in_check || king < 0) return;
+        const Bitboard enemy = pos.colour_bb[pos.side_to_move ^ 1];
+        const Bitboard cannons = enemy & pos.type_bb[CANNON];
+        for (int d = 0; d < 4; ++d) {
+            Bitboard line = pos.occupancy & ray_bb[king][d];
+            int piece[3] = {-1, -1, -1};
+            for (int i = 0; i < 3 && line.any(); ++i) {
+                piece[i] = d == 0 || d == 2 ? line.lsb() : line.msb();
+                line.reset(piece[i]);
+            }
+            if (piece[0] < 0) continue;
+            if (cannons.test(piece[0]))
+                danger |= ray_bb[king][d] & ~ray_bb[piece[0]][d] & ~square_bit[piece[0]];
+            if (piece[1] < 0) continue;
+            const bool cannon_behind = piece[2] >= 0 && cannons.test(piece[2]);
+            const bool line_attacker =
+                enemy.test(piece[1]) &&
+                (pos.type_bb[ROOK].test(piece[1]) || (d < 2 && pos.type_bb[KING].test(piece[1])));
+            if (!enemy.test(piece[0]) && (line_attacker || cannon_behind)) pinned.set(piece[0]);
+            if (!enemy.test(piece[1]) && cannon_behind) pinned.set(piece[1]);
+        }
+    }
+    // Whether moves from `from` need the full test: king moves, evasions, diagonal neighbours.
+    bool exposed(const Position& pos, int from) const {
+        return in_check || king < 0 || piece_type(pos.board[from]) == KING ||
+               (king_zone_flags[from][king] & KING_ZONE_DIAGONAL);
+    }
+    // The squares of the mover's own king line, where the move stays a blocker of that line.
+    Bitboard own_line(int from) const {
+        const int d = line_direction[king][from];
+        return d >= 0 ? ray_bb[king][d] : Bitboard{};
+    }
+    bool legal(const Position& pos, Move m) const {
+        const int from = move_from(m), to = move_to(m);
+        if (exposed(pos, from) || own_line(from).test(to)) return pos.is_legal(m);
+        return !pinned.test(from) && !danger.test(to);
+    }
+};
+
+// The squares a rook or cannon on `from` reaches: the empty squares up to the first piece of
+// each line, and the first piece (rook) or the second (cannon) when it is in `enemy`.
+Bitboard slider_targets(int from, bool cannon, Bitboard occ, Bitboard enemy) {
+    int first[4], second[4];
+    ray_blockers(from, occ, first, second);
+    Bitboard targets{};
+    for (int d = 0; d < 4; ++d) {
+        const int f = first[d];
+        if (f < 0) {
+            targets |= ray_bb[from][d];
+            continue;
+        }
+        targets |= ray_bb[from][d] & ~ray_bb[f][d] & ~square_bit[f];
+        const int capture = cannon ? second[d] : f;
+        if (capture >= 0 && enemy.test(capture)) targets.set(capture);
+    }
+    return targets;
+}
+
+// The squares the piece on `from` may move to, legal or not: the generator's moves as a set.
+Bitboard piece_targets(const Position& pos, int from, Bitboard targets, Bitboard enemy) {
+    const int s = pos.side_to_move;
+    const bool facedown = piece_type(pos.board[from]) == FACE_DOWN;
+    const Bitboard occ = pos.occupancy;
+    Bitboard reach{};
+    switch (facedown ? start_identity[s][from] : piece_type(pos.board[from])) {
+        case KING:
+            return targets & king_bb[from];
+        case ROOK:
+            return slider_targets(from, false, occ, enemy);
+        case CANNON:
+            return slider_targets(from, true, occ, enemy);
+        case KNIGHT:
+            for (int j = 0; j < knight_count[from]; ++j)
+                if (!occ.test(knight_leg[from][j])) reach.set(knight_to[from][j]);
+            return reach & targets;
+        case ELEPHANT:
+            for (int j = 0; j < elephant_count[from]; ++j)
+                if (!occ.test(elephant_eye[from][j])) reach.set(elephant_to[from][j]);
+            return reach & targets & (facedown ? own_half_bb[s] : ALL_SQUARES);
+        case ADVISOR:
+            return targets & advisor_bb[from] & (facedown ? palace_bb[s] : ALL_SQUARES);
+        case PAWN:
+            return targets & pawn_targets_bb[s][from];
+    }
+    return reach;
+}
+
+}  // namespace
+
 int Position::legal_moves(Move* list) const {
     Move pseudo[MAX_MOVES];
-    int n = generate_moves(pseudo);
+    const int n = generate_moves(pseudo);
+    const KingSafety safety(*this);
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        if (is_legal(pseudo[i])) list[kept++] = pseudo[i];
+        if (safety.legal(*this, pseudo[i])) list[kept++] = pseudo[i];
     }
     return kept;
+}
+
+int Position::count_legal_moves() const {
+    const int s = side_to_move;
+    const Bitboard enemy = colour_bb[s ^ 1] & ~type_bb[KING];
+    const Bitboard targets = ALL_SQUARES & ~(colour_bb[s] | type_bb[KING]);
+    const KingSafety safety(*this);
+    int count = 0;
+    for (int i = 0; i < piece_count[s]; ++i) {
+        const int from = piece_list[s][i];
+        Bitboard reach = piece_targets(*this, from, targets, enemy);
+        if (!safety.exposed(*this, from)) {
+            const Bitboard along = reach & safety.own_line(from);
+            if (!safety.pinned.test(from)) count += (reach & ~along & ~safety.danger).popcount();
+            reach = along;
+        }
+        while (reach.any()) count += is_legal(make_move(from, reach.pop_lsb()));
+    }
+    return count;
 }
 
 bool Position::is_attacked(int side, int sq, Bitboard occ, Bitboard attackers, int removed,
@@ -287,4 +413,5 @@ int pieces_between(const std::uint8_t board[90], int a, int b) {
     return count;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

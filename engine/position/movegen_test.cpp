@@ -116,6 +116,41 @@ TEST(Legality, ScreeningAnEnemyCannonIsIllegal) {
     EXPECT_EQ(legal.size(), pseudo.size() - 1);
 }
 
+// Own pieces that stand on a line from their king in front of an enemy rook, king or cannon
+// move only along that line, and not onto a square where the line would open.
+TEST(Legality, PinnedPiecesKeepTheirLine) {
+    struct Case {
+        const char* board;
+        const char* from;
+        const char* moves;
+    } cases[] = {
+        // Rook in front of a rook: along the file up to and including the capture.
+        {"4k4/9/9/9/4r4/9/9/4R4/9/4K4", "e2", "e2e3 e2e4 e2e5 e2e1"},
+        // Rook in front of a knight and a cannon: taking the knight makes it the screen.
+        {"3k5/9/4c4/9/4n4/9/9/4R4/9/4K4", "e2", "e2e3 e2e4 e2e1"},
+        // First and second piece in front of a cannon: neither may leave the file.
+        {"3k5/9/9/4c4/9/9/4P4/9/4N4/4K4", "e1", ""},
+        {"3k5/9/9/4c4/9/9/4P4/9/4N4/4K4", "e3", "e3e4"},
+        // Along a rank: the rook between the king and a knight that screens a cannon.
+        {"3k5/9/9/9/9/9/9/9/9/c1N1RK3", "e0", "e0d0"},
+        {"3k5/9/9/9/9/9/9/9/9/c1N1RK3", "c0", ""},
+    };
+    for (const Case& c : cases) {
+        Position pos = board_position(c.board, RED);
+        ASSERT_FALSE(pos.check_history.back()) << c.board;
+        std::string got;
+        for (const std::string& m : moves_from(pos, c.from, true)) {
+            got += (got.empty() ? "" : " ") + m;
+        }
+        EXPECT_EQ(got, c.moves) << c.board;
+        const int reference =
+            static_cast<int>(jq_reference::legal_moves(jq_testing::reference_board(pos)).size());
+        Move list[MAX_MOVES];
+        EXPECT_EQ(pos.legal_moves(list), reference) << c.board;
+        EXPECT_EQ(pos.count_legal_moves(), reference) << c.board;
+    }
+}
+
 TEST(Attacks, ConfinedAndFreeAdvisorsAndElephants) {
     // Face-down advisor on d0 and elephant on g0, a revealed advisor on d4, the king off the
     // e-file.
@@ -226,6 +261,7 @@ TEST(MoveGeneration, AgreesWithTheReferenceRules) {
             ASSERT_EQ(pos.gives_check(m), checks) << trial << " " << text(m);
         }
         ASSERT_EQ(kept, legal_count);
+        ASSERT_EQ(pos.count_legal_moves(), legal_count) << trial;
     }
     EXPECT_GT(checks_seen, 100);
 }

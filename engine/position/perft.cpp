@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 std::uint64_t Position::perft(int depth) {
+    if (depth < 2) return static_cast<std::uint64_t>(count_legal_moves());
     Move list[MAX_MOVES];
     const int n = legal_moves(list);
-    if (depth < 2) return static_cast<std::uint64_t>(n);
     std::uint64_t total = 0;
     UndoInfo undo;
     for (int i = 0; i < n; ++i) {
@@ -70,4 +71,5 @@ std::string move_to_uci(Move m) {
     return text;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

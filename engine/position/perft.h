@@ -6,7 +6,8 @@
 #include "engine/position/board.h"
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Expected leaf count to `depth` with every reveal expanded once per identity in the pool and
 // weighted by its share of the pool; `leaves` (set to 0 by the caller) counts every branch.
@@ -15,4 +16,5 @@ double perftc(Position& pos, int depth, std::uint64_t& leaves);
 // Four-character coordinate text, "0000" for no move; identity bits are not written.
 std::string move_to_uci(Move m);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -3,7 +3,8 @@
 #include "engine/position/tables.h"
 #include "engine/position/zobrist.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 int chase_rule = 2;
 
@@ -61,4 +62,5 @@ void Position::finish_setup() {
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

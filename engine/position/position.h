@@ -7,7 +7,8 @@
 #include "engine/position/bitboard.h"
 #include "engine/position/board.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // What the move into a position did, for the repetition and chase rules; entry 0 stands for the
 // set-up position. The chase rules complete `kind`, `run` and `run_known` of candidates lazily.
@@ -116,6 +117,7 @@ struct Position {
     int generate_moves(Move* list) const;
     int generate_captures(Move* list) const;  // captures of non-king pieces
     int legal_moves(Move* list) const;
+    int count_legal_moves() const;   // the number legal_moves would write
     bool is_legal(Move m) const;     // for a pseudo-legal move
     bool gives_check(Move m) const;  // false for a face-down mover
 
@@ -168,4 +170,5 @@ bool board_piece_attacks(const std::uint8_t board[90], int code, int from, int t
 // Occupied squares strictly between a and b; -1 when a = b or they share no file or rank.
 int pieces_between(const std::uint8_t board[90], int a, int b);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

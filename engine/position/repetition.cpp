@@ -3,7 +3,8 @@
 #include "engine/position/chase.h"
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 // The default rule gives up (no decision) on longer cycles.
@@ -137,4 +138,5 @@ int Position::default_chase_verdict(int cycle_start) {
     return chased[mover].any() ? REPETITION_LOSS : REPETITION_NONE;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

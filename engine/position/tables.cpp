@@ -6,7 +6,8 @@
 #include "engine/position/board.h"
 #include "engine/position/zobrist.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 std::uint8_t ray_squares[90][4][9];
 std::uint8_t ray_length[90][4];
@@ -271,4 +272,5 @@ void ray_blockers(int sq, Bitboard occupancy, int first[4], int second[4]) {
     second[3] = b < 0 ? -1 : square_of(b, r);
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

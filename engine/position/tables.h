@@ -5,7 +5,8 @@
 #include "engine/position/bitboard.h"
 #include "engine/position/board.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Geometry of the board, built once per process: the byte tables by init_attack_tables, the
 // bitboard tables and the square-pair tables by init_bitboard_tables. Lists keep the order in
@@ -70,4 +71,5 @@ void init_bitboard_tables();
 // First and second occupied square from `sq` in each direction 0-3, -1 when there is none.
 void ray_blockers(int sq, Bitboard occupancy, int first[4], int second[4]);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -1,6 +1,7 @@
 #include "engine/position/zobrist.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 std::uint64_t zobrist_piece[32][90];
 std::uint64_t zobrist_side;
@@ -33,4 +34,5 @@ void fill_zobrist_keys() {
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Zobrist keys, filled by init_attack_tables from one splitmix64 stream in this order.
 extern std::uint64_t zobrist_piece[32][90];  // piece code, square
@@ -13,4 +14,5 @@ inline constexpr std::uint64_t ZOBRIST_SEED = 0x6A6965716931;
 
 void fill_zobrist_keys();
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -19,7 +19,7 @@ function(jq_search_tier_tests tier)
   target_compile_definitions(${name} PRIVATE JQ_TIER_NS=${ns} JQ_TIER_NAME="${tier}"
                                              JQ_KERNEL_FEATURES="sse2")
   target_compile_options(${name} PRIVATE ${JQ_TIER_FLAGS_${tier}} -ffp-contract=off)
-  target_link_libraries(${name} PRIVATE GTest::gtest Threads::Threads)
+  target_link_libraries(${name} PRIVATE common GTest::gtest Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endfunction()

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -142,4 +143,5 @@ std::string print_tier_text(const TierDetection& detected, int chosen) {
     return text + "\n";
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

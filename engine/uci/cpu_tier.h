@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr int kTierCount = 10;
 
@@ -57,4 +58,5 @@ TierChoice choose_tier(const TierDetection& detected, const char* dvx_tier);
 // The whole output of --print-tier.
 std::string print_tier_text(const TierDetection& detected, int chosen);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

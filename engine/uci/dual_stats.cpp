@@ -4,7 +4,8 @@
 
 #include "engine/eval/net_load.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 void append_dual_stats(const char* path, const DualStats& stats) {
     if (!path || (stats.big == 0 && stats.small == 0)) return;
@@ -16,4 +17,5 @@ void append_dual_stats(const char* path, const DualStats& stats) {
     }
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // Counters of an evaluation that chooses between a big and a small net: evaluations by each net
 // and small-net results it rejected. Read and zeroed by dualstats, appended to the DVX_DUALSTATS
@@ -19,4 +20,5 @@ inline DualStats dual_stats;
 // counted an evaluation. A null path, or a file that cannot be opened, writes nothing.
 void append_dual_stats(const char* path, const DualStats& stats);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

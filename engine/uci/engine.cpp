@@ -4,7 +4,8 @@
 #include "engine/eval/net_load.h"
 #include "engine/uci/output.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 Engine::Engine() {
     position.set_fen(START_FEN, nullptr);
@@ -26,4 +27,5 @@ void Engine::load_default_net() {
                 "; set EvalFile to a net file; search refused until a net is loaded");
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

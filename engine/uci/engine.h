@@ -5,7 +5,8 @@
 
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 inline constexpr char DEFAULT_NET_FILE[] = "dravonix-20261030.nnue";
 
@@ -40,4 +41,5 @@ class Engine {
     bool first_isready = true;
 };
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -4,7 +4,8 @@
 #include "engine/uci/engine.h"
 #include "engine/uci/output.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 void Engine::set_eval_file(const std::string& name) {
     if (name.empty() || name == "<empty>") {
@@ -35,4 +36,5 @@ bool Engine::require_net() const {
     return true;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

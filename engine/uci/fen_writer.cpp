@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 char piece_char(int code) {
     if (code == 0) return '.';
@@ -45,4 +46,5 @@ std::string fen_of(const Position& pos) {
     return fen;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

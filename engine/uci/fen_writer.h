@@ -4,7 +4,8 @@
 
 #include "engine/position/position.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // The extended FEN of the position: board, side, pools (rook, advisor, cannon, pawn, knight,
 // bishop; "-" when both are empty), half-move clock, move number.
@@ -13,4 +14,5 @@ std::string fen_of(const Position& pos);
 // The display character of a piece code: ".KRNBACPX" by type, lower case for black.
 char piece_char(int code);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

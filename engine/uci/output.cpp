@@ -3,7 +3,8 @@
 #include <iostream>
 #include <mutex>
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 std::mutex output_mutex;
@@ -14,4 +15,5 @@ void uci_println(std::string_view line) {
     std::cout << line << '\n' << std::flush;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

@@ -7,7 +7,8 @@
 #include "engine/uci/fen_writer.h"
 #include "engine/uci/output.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 void Engine::cmd_position(std::istream& args) {
     std::string token, fen;
@@ -78,4 +79,5 @@ std::string Engine::cmd_moves() const {
     return line;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

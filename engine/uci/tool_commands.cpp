@@ -20,7 +20,8 @@
 #include "engine/uci/dual_stats.h"
 #include "engine/uci/output.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -177,4 +178,5 @@ void cmd_decodenet(Engine&, std::istream& args) {
     convert("decodenet", in, out);
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

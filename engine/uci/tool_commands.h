@@ -7,7 +7,8 @@
 
 #include "engine/uci/engine.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 void cmd_qnneval(Engine& engine, std::istream& args);
 void cmd_eval(Engine& engine, std::istream& args);
@@ -19,4 +20,5 @@ void cmd_nnbench(Engine& engine, std::istream& args);
 void cmd_exportnet(Engine& engine, std::istream& args);
 void cmd_decodenet(Engine& engine, std::istream& args);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

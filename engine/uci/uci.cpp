@@ -13,7 +13,8 @@
 #include "engine/uci/output.h"
 #include "engine/uci/tool_commands.h"
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 namespace {
 
@@ -136,4 +137,5 @@ int engine_main(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

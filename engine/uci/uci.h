@@ -1,9 +1,11 @@
 #pragma once
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 
 // The engine's run: banner, start position and default net, then the command given on the command
 // line or the commands read from standard input, until quit or the end of input. Returns 0.
 int engine_main(int argc, char** argv);
 
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq

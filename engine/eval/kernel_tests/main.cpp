@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -29,16 +31,22 @@ bool has_feature(const std::string& name) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The test registrations of the set's own code run as static initialisers and may already use
+// its instructions, so the processor is checked before any of them.
+__attribute__((constructor(101))) void skip_without_features() {
     std::istringstream features(JQ_KERNEL_FEATURES);
     for (std::string name; std::getline(features, name, ',');) {
         if (!has_feature(name)) {
             std::printf("skipped: this processor lacks %s\n", name.c_str());
-            return 77;
+            std::fflush(stdout);
+            ::_exit(77);
         }
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

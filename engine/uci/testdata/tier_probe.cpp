@@ -8,7 +8,8 @@
 #define JQ_CONCAT_(a, b) a##b
 #define JQ_CONCAT(a, b) JQ_CONCAT_(a, b)
 
-namespace jq::inline JQ_TIER_NS {
+namespace jq {
+inline namespace JQ_TIER_NS {
 namespace {
 
 // Library template code instantiated in every tier under the same name.
@@ -22,7 +23,8 @@ struct Announce {
 } announce;
 
 }  // namespace
-}  // namespace jq::inline JQ_TIER_NS
+}  // namespace JQ_TIER_NS
+}  // namespace jq
 
 extern "C" int JQ_CONCAT(jq_tier_main_, JQ_TIER_NS)(int, char**) {
     std::printf("main %s, initialised %zu\n", JQ_TIER_NAME, jq::initialised.size());
