@@ -16,6 +16,7 @@
 #include "app/system/dialog_commands.h"
 #include "app/system/os_commands.h"
 #include "app/system/window_commands.h"
+#include "app/updates/updater_commands.h"
 #include "app/updates/web_commands.h"
 
 namespace tv {
@@ -67,6 +68,7 @@ void DesktopApp::release_instance() {
 void DesktopApp::register_commands() {
     register_shell_commands(router_);
     register_web_bundle_commands(router_, bundles_);
+    register_updater_commands(router_, bundles_);
     register_window_commands(router_);
     register_os_commands(router_);
     register_dialog_commands(router_);

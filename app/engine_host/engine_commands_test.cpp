@@ -82,10 +82,12 @@ class EngineCommandsTest : public ::testing::Test {
         int pid = engine_pid();
         auto begin = Clock::now();
         end();
+        // The last holder of the state may be a task still finishing on another thread: the
+        // engine ends wherever the state is released, so the time runs until it is gone.
+        EXPECT_TRUE(eventually([&] { return process_gone(pid); }, 5s));
         long long took = ms_since(begin);
         EXPECT_GT(took, timeout_ms);
         EXPECT_LT(took, timeout_ms + 1500);
-        EXPECT_TRUE(process_gone(pid));
         EXPECT_TRUE(recorded("line quit"));
     }
 
