@@ -9,6 +9,8 @@
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
 #include "app/engine_host/engine_commands.h"
+#include "app/engine_host/engine_list.h"
+#include "app/engine_host/engine_probe.h"
 #include "app/schemes/scheme_commands.h"
 #include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
@@ -74,6 +76,8 @@ void DesktopApp::register_commands() {
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
     register_engine_process_commands(router_);
+    register_engine_probe_command(router_);
+    register_engine_list_commands(router_);
     router_.set_app(this);
 }
 

@@ -11,6 +11,7 @@
 #include "app/desktop/float_frame.h"
 #include "app/desktop/main_thread.h"
 #include "app/desktop/shell_window_gtk.h"
+#include "app/engine_host/engine_list.h"
 #include "app/shell/crash_log.h"
 #include "app/shell/exe_dir.h"
 #include "app/shell/float_mode.h"
@@ -48,6 +49,10 @@ Result<void> DesktopApp::setup_app() {
 
     state_ = new_app_state(dirs_.data, &runtime_);
     router_.manage(state_);
+
+    auto resources = resource_dir();
+    if (!resources) fatal("无法获取资源目录");
+    merge_engine_list_at_startup(*state_, *resources);
 
     std::error_code ec;
     PathContext paths{dirs_, exe_dir(), std::filesystem::current_path(ec)};
