@@ -5,6 +5,7 @@
 
 #include <future>
 
+#include "app/books/book_commands.h"
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
@@ -75,6 +76,7 @@ void DesktopApp::register_commands() {
     register_os_commands(router_);
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
+    register_book_commands(router_, book_cache());
     register_engine_process_commands(router_);
     register_engine_probe_command(router_);
     register_engine_list_commands(router_);

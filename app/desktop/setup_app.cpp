@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/books/book_library.h"
 #include "app/desktop/call_message.h"
 #include "app/desktop/deep_link.h"
 #include "app/desktop/desktop_app.h"
@@ -48,6 +49,11 @@ Result<void> DesktopApp::setup_app() {
     install_crash_hook(exe_dir() / "logs");
 
     state_ = new_app_state(dirs_.data, &runtime_);
+    if (auto resources = resource_dir(); resources) {
+        if (auto library = state_->library_store.lock()) {
+            fill_library_at_startup(**library, *resources);
+        }
+    }
     router_.manage(state_);
 
     auto resources = resource_dir();
