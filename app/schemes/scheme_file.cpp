@@ -1,15 +1,12 @@
 #include "app/schemes/scheme_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
 #include "app/shell/exe_dir.h"
 #include "app/shell/json_reader.h"
 #include "app/shell/json_writer.h"
+#include "app/shell/replace_file.h"
 
 namespace tv {
 
@@ -65,28 +62,6 @@ bool is_device_name(std::string_view stem) {
     if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul") return true;
     return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
            lower[3] >= '1' && lower[3] <= '9';
-}
-
-// Writes through a temporary file in the same folder (named with a leading ".", so no listing
-// takes it for a scheme) renamed over the target: a failed write leaves the old file whole.
-int replace_whole_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::string name = ".";
-    name += path.filename().native();
-    name += ".tmp";
-    std::filesystem::path temporary = path.parent_path() / name;
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    int code = 0;
-    for (std::size_t written = 0; written < bytes.size() && !code;) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno != EINTR) code = errno;
-        if (n > 0) written += static_cast<std::size_t>(n);
-    }
-    if (!code && ::fsync(fd) != 0) code = errno;
-    if (::close(fd) != 0 && !code) code = errno;
-    if (!code && ::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
-    if (code) ::unlink(temporary.c_str());
-    return code;
 }
 
 }  // namespace
@@ -170,8 +145,10 @@ void strip_derived_keys(Json& value) {
 Result<void> write_pretty_json_file(const std::filesystem::path& path, const Json& value) {
     auto text = pretty_json(value);
     if (!text) return std::move(text).error();
-    if (int code = replace_whole_file(path, *text)) return AppError::io(os_error_text(code));
-    return {};
+    // The temporary name starts with ".", so that no listing takes it for a scheme.
+    std::string temporary = ".";
+    temporary += path.filename().string();
+    return replace_file(path, *text, temporary + ".tmp");
 }
 
 Result<void> write_scheme_file(const std::filesystem::path& folder, const Json& value) {
