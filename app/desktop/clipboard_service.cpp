@@ -68,12 +68,18 @@ ServiceResult write_image(const json& args) {
 
 }  // namespace
 
+Result<void> write_clipboard_text(std::string_view text) {
+    if (!gdk_display_get_default()) return AppError::io("the clipboard is not available");
+    gtk_clipboard_set_text(clipboard(), text.data(), static_cast<gint>(text.size()));
+    gtk_clipboard_store(clipboard());
+    return {};
+}
+
 void call_clipboard_service(std::string_view command, const json& args, ServiceReply reply) {
     if (command == "write_text") {
         auto text = string_arg(args, "text");
         if (!text) return reply(text.error());
-        gtk_clipboard_set_text(clipboard(), text->c_str(), static_cast<gint>(text->size()));
-        gtk_clipboard_store(clipboard());
+        if (auto written = write_clipboard_text(*text); !written) return reply(written.error());
         return reply(json(nullptr));
     }
     if (command == "write_image") return reply(write_image(args));

@@ -13,7 +13,10 @@
 #include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
+#include "app/system/dialog_commands.h"
+#include "app/system/os_commands.h"
 #include "app/system/window_commands.h"
+#include "app/updates/updater_commands.h"
 #include "app/updates/web_commands.h"
 
 namespace tv {
@@ -65,7 +68,10 @@ void DesktopApp::release_instance() {
 void DesktopApp::register_commands() {
     register_shell_commands(router_);
     register_web_bundle_commands(router_, bundles_);
+    register_updater_commands(router_, bundles_);
     register_window_commands(router_);
+    register_os_commands(router_);
+    register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
     register_engine_process_commands(router_);
     router_.set_app(this);
@@ -139,6 +145,7 @@ void DesktopApp::on_bridge_toggle_shortcut(const Shortcut& shortcut, ShortcutSta
 
 void DesktopApp::quit(int code) {
     exit_code_ = code;
+    loop_ended_ = true;
     gtk_main_quit();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ class DesktopApp : public AppHandle {
     std::shared_ptr<AppState> state() const override { return state_; }
     Result<void> emit(std::string_view event, const Json& payload) override;
     Result<void> set_window_size(std::string_view window, double width, double height) override;
+    Result<std::filesystem::path> resource_dir() const override;
+    Result<void> write_clipboard_text(std::string_view text) override;
+    Result<void> open_with_default_handler(std::string_view target) override;
+    void exit(int code) override;
+    FileDialogAnswer run_file_dialog(const FileDialogRequest& request) override;
 
     // A second launch's arguments and working folder.
     void on_second_instance(const LaunchRequest& launch);
@@ -68,6 +74,8 @@ class DesktopApp : public AppHandle {
     int instance_fd_;
     unsigned instance_watch_ = 0;
     int exit_code_ = 0;
+    // Set when the event loop is asked to end; what waits for the loop then gives up.
+    std::atomic<bool> loop_ended_ = false;
 
     Runtime runtime_;
     Router router_;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "app/desktop/clipboard_service.h"
+#include "app/desktop/default_handler.h"
 #include "app/desktop/dialog_service.h"
 #include "app/desktop/os_service.h"
 #include "app/desktop/window_service.h"
@@ -149,11 +150,8 @@ ServiceResult ShellServices::open_external(const json& args) const {
     auto path = string_arg(args, "path");
     if (!path) return path.error();
     if (!is_openable_address(*path)) return AppError::bad_request("scope not allowed: " + *path);
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(path->c_str(), nullptr, &error)) {
-        std::string text = error ? error->message : "unknown error";
-        g_clear_error(&error);
-        return AppError::io("打开链接失败: " + text);
+    if (auto opened = open_with_default_handler(*path); !opened) {
+        return AppError::io("打开链接失败: " + opened.error().text());
     }
     return json(nullptr);
 }

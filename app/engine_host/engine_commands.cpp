@@ -9,7 +9,7 @@
 #include "app/engine_host/engine_config.h"
 #include "app/engine_host/engine_log.h"
 #include "app/engine_host/engine_process.h"
-#include "app/engine_host/unicode_space.h"
+#include "app/shell/unicode_space.h"
 
 namespace tv {
 

@@ -51,14 +51,14 @@ class EngineCommandsTest : public ::testing::Test {
   protected:
     EngineCommandsTest() : runtime_(4), router_(runtime_) {
         register_engine_process_commands(router_);
-        app_.held_state = new_app_state(tmp_.path() / "data", &runtime_);
-        router_.manage(app_.held_state);
+        app_.app_state = new_app_state(tmp_.path() / "data", &runtime_);
+        router_.manage(app_.app_state);
         router_.set_app(&app_);
     }
     ~EngineCommandsTest() override {
         call("engine_destroy");
         router_.manage(nullptr);
-        app_.held_state.reset();
+        app_.app_state.reset();
     }
 
     Reply call(std::string_view name, Json args = Json::object()) {
@@ -73,7 +73,7 @@ class EngineCommandsTest : public ::testing::Test {
     }
     Reply send(std::string command) { return call("engine_send", {{"command", command}}); }
     bool alive() { return Json::parse(call("engine_is_alive").json).get<bool>(); }
-    int engine_pid() { return app_.held_state->engine.process->pid; }
+    int engine_pid() { return app_.app_state->engine.process->pid; }
 
     // Starts an engine that ignores "quit", ends it with `end` and checks that it took a little
     // over `timeout_ms`, was asked to quit first and is gone.
@@ -82,10 +82,12 @@ class EngineCommandsTest : public ::testing::Test {
         int pid = engine_pid();
         auto begin = Clock::now();
         end();
+        // The last holder of the state may be a task still finishing on another thread: the
+        // engine ends wherever the state is released, so the time runs until it is gone.
+        EXPECT_TRUE(eventually([&] { return process_gone(pid); }, 5s));
         long long took = ms_since(begin);
         EXPECT_GT(took, timeout_ms);
         EXPECT_LT(took, timeout_ms + 1500);
-        EXPECT_TRUE(process_gone(pid));
         EXPECT_TRUE(recorded("line quit"));
     }
 
@@ -365,13 +367,13 @@ TEST_F(EngineCommandsTest, TheLogIsNotWrittenThroughALink) {
 TEST_F(EngineCommandsTest, ReleasingTheStateStopsAHeldEngineWithinItsShortTimeout) {
     expect_killed_after(800, [&] {
         router_.manage(nullptr);
-        app_.held_state.reset();
+        app_.app_state.reset();
     });
 }
 
 TEST_F(EngineCommandsTest, WithoutTheStateTheStartTaskFails) {
     router_.manage(nullptr);
-    app_.held_state.reset();
+    app_.app_state.reset();
     Reply reply = call("engine_start", {{"engineConfig", Json::object()}});
     EXPECT_FALSE(reply.ok);
     EXPECT_TRUE(Json::parse(reply.json).get<std::string>().starts_with("引擎启动任务失败: "))

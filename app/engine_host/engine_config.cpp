@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/engine_host/unicode_space.h"
+#include "app/shell/unicode_space.h"
 
 namespace tv {
 

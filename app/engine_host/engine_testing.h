@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/app_handle.h"
+#include "app/shell/app_handle_fake.h"
 #include "app/shell/app_state.h"
 #include "app/shell/temp_folder_testing.h"
 
@@ -93,36 +93,19 @@ inline bool process_gone(int pid) {
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
-// An application handle that records every event.
-class RecordingApp : public AppHandle {
+// An application handle that records every event and waits for engine lines.
+class RecordingApp : public FakeAppHandle {
   public:
-    std::shared_ptr<AppState> held_state;
-
-    std::shared_ptr<AppState> state() const override { return held_state; }
-    Result<void> emit(std::string_view event, const Json& payload) override {
-        std::lock_guard lock(mutex_);
-        events_.push_back({std::string(event), payload});
-        return {};
-    }
-    Result<void> set_window_size(std::string_view, double, double) override { return {}; }
-
-    struct Event {
-        std::string name;
-        Json payload;
-    };
-    std::vector<Event> events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
     // The `line`s of the "engine-output" events so far.
-    std::vector<std::string> lines() const {
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex);
         std::vector<std::string> lines;
-        for (const Event& event : events()) {
-            if (event.name == "engine-output") lines.push_back(event.payload.at("line"));
+        for (const auto& [name, payload] : events) {
+            if (name == "engine-output") lines.push_back(payload.at("line"));
         }
         return lines;
     }
-    bool wait_for_line(const std::string& line, std::chrono::milliseconds limit = 5s) const {
+    bool wait_for_line(const std::string& line, std::chrono::milliseconds limit = 5s) {
         return eventually(
             [&] {
                 auto all = lines();
@@ -130,10 +113,6 @@ class RecordingApp : public AppHandle {
             },
             limit);
     }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
 };
 
 }  // namespace tv::testing

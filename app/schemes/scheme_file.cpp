@@ -7,16 +7,11 @@
 #include "app/shell/json_reader.h"
 #include "app/shell/json_writer.h"
 #include "app/shell/replace_file.h"
+#include "app/shell/unicode_space.h"
 
 namespace tv {
 
 namespace {
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
 
 bool is_replaced(char32_t c) {
     return c <= 0x1F || (c >= 0x7F && c <= 0x9F) ||
@@ -78,15 +73,8 @@ std::filesystem::path scheme_file_path(const std::filesystem::path& folder, std:
     return folder / (std::string(id) + ".json");
 }
 
-std::string trim_white_space(std::string_view text) {
-    std::u32string code = decode(text);
-    auto first = std::find_if_not(code.begin(), code.end(), is_white_space);
-    auto last = std::find_if_not(code.rbegin(), std::make_reverse_iterator(first), is_white_space);
-    return encode(std::u32string(first, last.base()));
-}
-
 std::string clean_scheme_name(std::string_view name) {
-    std::u32string text = decode(trim_white_space(name));
+    std::u32string text = decode(trim_unicode_space(name));
     for (char32_t& c : text) {
         if (is_replaced(c)) c = U'-';
     }
@@ -145,10 +133,11 @@ void strip_derived_keys(Json& value) {
 Result<void> write_pretty_json_file(const std::filesystem::path& path, const Json& value) {
     auto text = pretty_json(value);
     if (!text) return std::move(text).error();
-    // The temporary name starts with ".", so that no listing takes it for a scheme.
+    // The temporary name starts with "." so that no listing takes it for a scheme.
     std::string temporary = ".";
     temporary += path.filename().string();
-    return replace_file(path, *text, temporary + ".tmp");
+    temporary += ".tmp";
+    return replace_file(path, *text, temporary);
 }
 
 Result<void> write_scheme_file(const std::filesystem::path& folder, const Json& value) {

@@ -20,9 +20,6 @@ std::filesystem::path schemes_dir();
 // `folder` / (id + ".json").
 std::filesystem::path scheme_file_path(const std::filesystem::path& folder, std::string_view id);
 
-// The text without Unicode White_Space (U+3000 and the no-break spaces included) at either end.
-std::string trim_white_space(std::string_view text);
-
 // A name cleaned up to the point where only the reserved names remain to be refused: outer
 // Unicode White_Space trimmed, controls and \ / : * ? " < > | turned into "-", leading and
 // trailing blanks, "-" and "." dropped, at most 60 characters.

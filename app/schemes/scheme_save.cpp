@@ -3,6 +3,7 @@
 #include "app/schemes/scheme_file.h"
 #include "app/schemes/scheme_presets.h"
 #include "app/shell/log.h"
+#include "app/shell/unicode_space.h"
 
 namespace tv {
 
@@ -49,7 +50,7 @@ Result<Json> save_scheme(const std::filesystem::path& schemes, const std::filesy
     std::string name = name_entry != stored.end() && name_entry->is_string()
                            ? name_entry->get<std::string>()
                            : std::string();
-    if (trim_white_space(name) == kGenericName) {
+    if (trim_unicode_space(name) == kGenericName) {
         return AppError::bad_request("「通用方案」是内置方案的名字，换一个");
     }
     std::string stem = scheme_file_stem(name);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/shell/app_error.h"
-#include "app/shell/exe_dir.h"
+#include "app/shell/file_dialog.h"
 #include "app/shell/json_store.h"
 
 namespace tv {
@@ -31,9 +31,23 @@ class AppHandle {
     // monitor's scale factor). Io, with the shell's own text, when the shell refuses.
     virtual Result<void> set_window_size(std::string_view window, double width, double height) = 0;
 
-    // The folder of the application's resources (builtin presets, books). On Linux it is the
-    // program's own folder; the error carries the shell's text.
-    virtual Result<std::filesystem::path> resource_dir() const { return exe_dir(); }
+    // The folder of the application's resources (presets, books), as the shell's path service
+    // reports it; Io with the service's text when it cannot.
+    virtual Result<std::filesystem::path> resource_dir() const = 0;
+
+    // Replaces the clipboard's content with `text`; Io with the clipboard's own text on failure.
+    virtual Result<void> write_clipboard_text(std::string_view text) = 0;
+
+    // Opens an address, or a path, with the system's default handler; never through a shell.
+    // Io with the opener's text when no handler can be started.
+    virtual Result<void> open_with_default_handler(std::string_view target) = 0;
+
+    // Asks the shell to end the application with `code`; returns at once.
+    virtual void exit(int code) = 0;
+
+    // Shows a dialog and waits until the user closes it. Called on a thread of the blocking
+    // pool, never on the thread of the window event loop.
+    virtual FileDialogAnswer run_file_dialog(const FileDialogRequest& request) = 0;
 };
 
 }  // namespace tv

@@ -95,7 +95,12 @@ void Runtime::spawn_blocking(Task task) {
 void Runtime::after(std::chrono::milliseconds delay, Task task) {
     {
         std::lock_guard lock(timer_mutex_);
-        timers_.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
+        // A delay past the clock's range waits for ever instead of wrapping into the past.
+        auto now = std::chrono::steady_clock::now();
+        auto room = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::time_point::max() - now);
+        timers_.emplace(delay < room ? now + delay : std::chrono::steady_clock::time_point::max(),
+                        std::move(task));
     }
     timer_wake_.notify_all();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/app_handle_fake.h"
 #include "app/shell/float_mode.h"
 #include "app/shell/window_pos_fake.h"
 
@@ -13,13 +14,11 @@ namespace {
 using Calls = std::vector<std::string>;
 
 // The shell's side of the handle: sizes the fake window as the desktop program would.
-class FakeApp : public AppHandle {
+class FakeApp : public FakeAppHandle {
   public:
     explicit FakeApp(FakeShellWindow& window) : window_(window) {}
     bool refuse_size = false;
 
-    std::shared_ptr<AppState> state() const override { return nullptr; }
-    Result<void> emit(std::string_view, const Json&) override { return {}; }
     Result<void> set_window_size(std::string_view label, double width, double height) override {
         if (refuse_size) return AppError::io("size refused");
         if (label != "main") return AppError::io("wrong window");

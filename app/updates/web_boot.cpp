@@ -86,6 +86,7 @@ WebBundleHost program_web_bundle_host(AppDataFolder app_data, std::function<void
     host.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
     host.restart = std::move(restart);
     host.warn = [](const std::string& message) { log_warn(message); };
+    host.updates = program_update_settings();
     return host;
 }
 

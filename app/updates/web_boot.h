@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/shell/app_error.h"
+#include "app/updates/update_url.h"
 #include "app/updates/web_state.h"
 
 namespace tv {
@@ -32,10 +33,13 @@ struct WebBundleHost {
     // Ends the application and starts it again; does not return in the program.
     std::function<void()> restart;
     std::function<void(const std::string&)> warn;
+    // The update service's hosts, transport and time limits.
+    UpdateSettings updates;
 };
 
 // The host of the program: the built-in version and product name, detached threads, real sleep,
-// warnings to the application log. The shell supplies the data folder and the restart.
+// warnings to the application log, the configured update hosts. The shell supplies the data folder
+// and the restart.
 WebBundleHost program_web_bundle_host(AppDataFolder app_data, std::function<void()> restart);
 
 // The interface-bundle side of one run: its host, the booted version (set once at start-up) and

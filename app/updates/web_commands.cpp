@@ -1,5 +1,7 @@
 #include "app/updates/web_commands.h"
 
+#include "app/updates/web_check.h"
+
 namespace tv {
 
 void register_web_bundle_commands(Router& router, std::shared_ptr<WebBundles> bundles) {
@@ -8,6 +10,9 @@ void register_web_bundle_commands(Router& router, std::shared_ptr<WebBundles> bu
             return std::move(confirmed).error();
         }
         return Json(nullptr);
+    });
+    router.handle("web_check", [bundles](const CommandContext&, const Args& args) {
+        return web_check(bundles->host(), args.get<std::string>("url"));
     });
 }
 

@@ -129,6 +129,16 @@ class XTest:
             self.xtst.XTestFakeKeyEvent(self.display, code, down, 0)
         self.x11.XFlush(self.display)
 
+    def type(self, text):
+        """Types `text`, one key after the other; only characters whose keysym is their code and
+        that need no Shift (lower-case letters, digits, "/", ".", "-")."""
+        for ch in text:
+            code = self.x11.XKeysymToKeycode(self.display, ord(ch))
+            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+            self.x11.XFlush(self.display)
+            time.sleep(0.01)
+
     def move(self, x, y):
         self._send(lambda: self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0))
 
@@ -144,6 +154,54 @@ class XTest:
 def press_keys(keysyms):
     with XTest() as xtest:
         xtest.keys(keysyms)
+
+
+def type_text(text):
+    with XTest() as xtest:
+        xtest.type(text)
+
+
+def window_titles():
+    """The UTF-8 titles of the window manager's client windows."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+
+    def prop(window, name, kind):
+        got_type, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, rest, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        x11.XGetWindowProperty(display, window, x11.XInternAtom(display, name, 0), 0, 1 << 20,
+                               0, x11.XInternAtom(display, kind, 0), ctypes.byref(got_type),
+                               ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(rest),
+                               ctypes.byref(data))
+        if not data.value:
+            return None, 0
+        return data, count.value
+
+    titles = []
+    clients, count = prop(x11.XDefaultRootWindow(display), b"_NET_CLIENT_LIST", b"WINDOW")
+    if clients:
+        windows = ctypes.cast(clients, ctypes.POINTER(ctypes.c_ulong))
+        for i in range(count):
+            name, length = prop(windows[i], b"_NET_WM_NAME", b"UTF8_STRING")
+            if name:
+                titles.append(ctypes.string_at(name, length).decode(errors="replace"))
+                x11.XFree(name)
+        x11.XFree(clients)
+    x11.XCloseDisplay(display)
+    return titles
 
 
 def xtest_click(x, y, button):

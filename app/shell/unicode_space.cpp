@@ -1,4 +1,4 @@
-#include "app/engine_host/unicode_space.h"
+#include "app/shell/unicode_space.h"
 
 #include <array>
 

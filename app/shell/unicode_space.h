@@ -1,5 +1,5 @@
-// Unicode white space (the White_Space property) over UTF-8 text, as engine lines and launch
-// arguments are split and trimmed. A byte that starts no valid sequence counts as no space.
+// Unicode white space (the White_Space property) over UTF-8 text, for splitting and trimming
+// what users and engines write. A byte that starts no valid sequence counts as no space.
 #pragma once
 
 #include <string_view>

@@ -1,0 +1,14 @@
+// The interface's commands of the application update.
+#pragma once
+
+#include <memory>
+
+#include "app/shell/router.h"
+#include "app/updates/web_boot.h"
+
+namespace tv {
+
+// Binds `updater_check` over the host's application version and update settings.
+void register_updater_commands(Router& router, std::shared_ptr<WebBundles> bundles);
+
+}  // namespace tv
