@@ -150,6 +150,14 @@ TEST_F(EngineCommandsTest, ConfigurationsWithoutAPathFailAfterTheOldEngineIsStop
     }
 }
 
+TEST_F(EngineCommandsTest, APathHoldingNulNamesNoFile) {
+    std::string path = fake().string() + std::string("\0x", 2);
+    Json started = start({{"path", path}});
+    EXPECT_EQ(started, Json({{"detectedProtocol", nullptr},
+                             {"message", "引擎文件不存在: " + path},
+                             {"ok", false}}));
+}
+
 TEST_F(EngineCommandsTest, ARestartLogsTheStopOfTheOldEngineBeforeTheNewStart) {
     auto path = fake();
     start({{"path", path.string()}});
