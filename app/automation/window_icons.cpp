@@ -27,9 +27,7 @@ std::string system_error_text(int code) {
 }
 
 void append_bytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
 }
 
 }  // namespace
@@ -58,7 +56,7 @@ Result<std::string> window_icon_base64(platform::WindowHandle window) {
     auto icon = platform::window_icon(window);
     if (!icon) return std::string();
     apply_icon_mask(icon->rgba, icon->transparent);
-    std::vector<std::uint8_t> png;
+    std::string png;
     if (!stbi_write_png_to_func(append_bytes, &png, int(icon->width), int(icon->height), 4,
                                 icon->rgba.data(), int(icon->width) * 4)) {
         return std::string();

@@ -21,7 +21,8 @@ TV_ON_BOTH_DESKS(WindowIcons);
 testdata::RgbaImage decoded(const Json& text) {
     auto png = base64_decode(text.get<std::string>());
     EXPECT_TRUE(png);
-    return testdata::decode_png(png ? *png : std::vector<std::uint8_t>{})
+    std::string file = png ? *png : std::string();
+    return testdata::decode_png(std::vector<std::uint8_t>(file.begin(), file.end()))
         .value_or(testdata::RgbaImage{});
 }
 

@@ -5,47 +5,48 @@
 namespace tv {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-TEST(Base64, EncodesWithPaddingAndDecodesBack) {
-    struct Case {
-        std::string_view bytes, text;
+TEST(Base64, EncodesWithPadding) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\x00", 3), "//4A"},
+        {"\xfb\xff", "+/8="},
     };
-    const Case cases[] = {
-        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
-        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string_view("\xff\xfe\x00", 3), "//4A"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(base64_encode(bytes_of(c.bytes)), c.text);
-        auto decoded = base64_decode(c.text);
-        ASSERT_TRUE(decoded) << c.text << ": " << decoded.error().text();
-        EXPECT_EQ(*decoded, bytes_of(c.bytes));
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(base64_encode(bytes), text);
+        auto decoded = base64_decode(text);
+        ASSERT_TRUE(decoded) << text << ": " << decoded.error().text();
+        EXPECT_EQ(*decoded, bytes);
     }
 }
 
-TEST(Base64, RefusesWhatIsNotCanonical) {
-    struct Case {
-        std::string_view text, reason;
-    };
-    const Case cases[] = {
-        {"Zm8", "Invalid padding"},
+TEST(Base64, RefusesEveryNonCanonicalText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Zm9", "Invalid padding"},
+        {"Zg", "Invalid padding"},
         {"Zg=", "Invalid padding"},
-        {"Zm9v=", "Invalid padding"},
-        {"Zg===", "Invalid padding"},
         {"Zm 9v", "Invalid symbol 32, offset 2."},
+        {"Zm9vY g==", "Invalid symbol 32, offset 5."},
         {"Zm9v\n", "Invalid symbol 10, offset 4."},
-        {"Zg==Zg==", "Invalid symbol 61, offset 2."},
-        {"data:image/png;base64,Zg==", "Invalid symbol 58, offset 4."},
+        {"Zm9v Zg==", "Invalid symbol 32, offset 4."},
+        {"Z", "Invalid input length: 1"},
         {"Zm9vY", "Invalid input length: 5"},
+        {"Z===", "Invalid symbol 61, offset 1."},
+        {"====", "Invalid symbol 61, offset 0."},
+        {"Zg=A", "Invalid symbol 61, offset 2."},
+        {"Zg==Zg==", "Invalid symbol 61, offset 2."},
         {"Zh==", "Invalid last symbol 104, offset 1."},
         {"Zm9=", "Invalid last symbol 57, offset 2."},
+        {"Zm9v-_==", "Invalid symbol 45, offset 4."},
     };
-    for (const Case& c : cases) {
-        auto decoded = base64_decode(c.text);
-        ASSERT_FALSE(decoded) << c.text;
-        EXPECT_EQ(decoded.error().text(), c.reason) << c.text;
+    for (const auto& [text, reason] : cases) {
+        auto decoded = base64_decode(text);
+        ASSERT_FALSE(decoded) << text;
+        EXPECT_EQ(decoded.error(), AppError::bad_request(reason)) << text;
     }
 }
 
