@@ -20,6 +20,7 @@
 #include "app/system/dialog_commands.h"
 #include "app/system/file_commands.h"
 #include "app/system/os_commands.h"
+#include "app/system/other_window_commands.h"
 #include "app/system/window_commands.h"
 #include "app/updates/updater_commands.h"
 #include "app/updates/web_commands.h"
@@ -83,6 +84,7 @@ void DesktopApp::register_commands() {
                                          return show_item_in_folder(path, open_path);
                                      }});
     register_os_commands(router_);
+    register_other_window_commands(router_);
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
     register_book_commands(router_, book_cache());
