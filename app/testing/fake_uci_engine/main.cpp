@@ -6,7 +6,6 @@
 // - FAKE_UCI_TOKEN: the acknowledgement as printed (default "uciok" or "ucciok").
 // - FAKE_UCI_TOKEN_STDERR: "1", the acknowledgement goes to standard error.
 // - FAKE_UCI_IGNORE_QUIT: "1", "quit" is ignored.
-// - FAKE_UCI_EXIT_AT_ONCE: "1", ends before reading anything.
 // - FAKE_UCI_EXIT_AFTER: N, ends once it has read N lines, answering none of them.
 // - FAKE_UCI_FLOOD: "1", prints "flood N" lines without end and reads nothing.
 // - FAKE_UCI_STOP_READING: N, reads N lines, then nothing more.
@@ -83,7 +82,6 @@ void handshake(const std::string& protocol) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (flag("FAKE_UCI_EXIT_AT_ONCE")) return 0;
     if (flag("FAKE_UCI_FLOOD")) {
         for (unsigned long long n = 0;; ++n) out("flood " + std::to_string(n));
     }
