@@ -8,6 +8,7 @@
 
 #include "app/books/book_columns.h"
 #include "app/books/book_db.h"
+#include "app/books/book_params.h"
 #include "app/books/book_reader.h"
 #include "app/shell/unicode_space.h"
 
@@ -142,17 +143,6 @@ std::optional<std::int64_t> parse_position_key(std::string_view text) {
     return static_cast<std::int64_t>(0 - magnitude);
 }
 
-std::uint64_t lookup_limit(const Json& options) {
-    if (!options.is_object()) return kDefaultLookupLimit;
-    auto limit = options.find("limit");
-    if (limit == options.end()) return kDefaultLookupLimit;
-    if (limit->is_number_unsigned()) return limit->get<std::uint64_t>();
-    if (limit->is_number_integer() && limit->get<std::int64_t>() >= 0) {
-        return static_cast<std::uint64_t>(limit->get<std::int64_t>());
-    }
-    return kDefaultLookupLimit;
-}
-
 Json no_moves() {
     return {{"success", true}, {"data", Json::array()}};
 }
@@ -208,7 +198,7 @@ Result<Json> book_lookup_position(BookCache& cache, const std::string& path,
                                   std::string_view position, const Json& options) {
     if (!book_file_size(path)) return AppError::sqlite("文件不存在: " + path);
     if (!is_sqlite_file(path)) return no_moves();
-    std::uint64_t limit = lookup_limit(options);
+    std::uint64_t limit = non_negative_member_or(options, "limit", kDefaultLookupLimit);
     auto key = parse_position_key(trim_unicode_space(position));
     if (!key) return no_moves();
     auto index = book_load_cached(cache, path);

@@ -5,10 +5,13 @@
 
 #include <future>
 
+#include "app/books/book_commands.h"
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
 #include "app/engine_host/engine_commands.h"
+#include "app/engine_host/engine_list.h"
+#include "app/engine_host/engine_probe.h"
 #include "app/schemes/scheme_commands.h"
 #include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
@@ -73,7 +76,10 @@ void DesktopApp::register_commands() {
     register_os_commands(router_);
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
+    register_book_commands(router_, book_cache());
     register_engine_process_commands(router_);
+    register_engine_probe_command(router_);
+    register_engine_list_commands(router_);
     router_.set_app(this);
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/books/book_library.h"
 #include "app/desktop/call_message.h"
 #include "app/desktop/deep_link.h"
 #include "app/desktop/desktop_app.h"
@@ -11,6 +12,7 @@
 #include "app/desktop/float_frame.h"
 #include "app/desktop/main_thread.h"
 #include "app/desktop/shell_window_gtk.h"
+#include "app/engine_host/engine_list.h"
 #include "app/shell/crash_log.h"
 #include "app/shell/exe_dir.h"
 #include "app/shell/float_mode.h"
@@ -47,7 +49,16 @@ Result<void> DesktopApp::setup_app() {
     install_crash_hook(exe_dir() / "logs");
 
     state_ = new_app_state(dirs_.data, &runtime_);
+    if (auto resources = resource_dir(); resources) {
+        if (auto library = state_->library_store.lock()) {
+            fill_library_at_startup(**library, *resources);
+        }
+    }
     router_.manage(state_);
+
+    auto resources = resource_dir();
+    if (!resources) fatal("无法获取资源目录");
+    merge_engine_list_at_startup(*state_, *resources);
 
     std::error_code ec;
     PathContext paths{dirs_, exe_dir(), std::filesystem::current_path(ec)};

@@ -1,7 +1,5 @@
 #include "app/engine_host/engine_commands.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <functional>
 #include <utility>
@@ -82,10 +80,7 @@ EngineStartResult start_engine(EngineSlot& slot, const Json& config, AppHandle& 
 
     EngineConfig engine = read_engine_config(config);
     engine_log("START: 启动引擎 " + engine.path);
-    struct stat info;
-    if (::stat(engine.path.c_str(), &info) != 0) {
-        return start_failed("引擎文件不存在: " + engine.path);
-    }
+    if (!engine_file_exists(engine.path)) return start_failed("引擎文件不存在: " + engine.path);
     auto launched = launch_engine_process(engine.path, engine.args, engine.nice,
                                           std::make_shared<EngineRelaySink>(app), engine.protocol);
     if (!launched) return start_failed("启动引擎失败: " + launched.error().text());

@@ -82,10 +82,12 @@ class EngineCommandsTest : public ::testing::Test {
         int pid = engine_pid();
         auto begin = Clock::now();
         end();
+        // The last holder of the state may be a task still finishing on another thread: the
+        // engine ends wherever the state is released, so the time runs until it is gone.
+        EXPECT_TRUE(eventually([&] { return process_gone(pid); }, 5s));
         long long took = ms_since(begin);
         EXPECT_GT(took, timeout_ms);
         EXPECT_LT(took, timeout_ms + 1500);
-        EXPECT_TRUE(process_gone(pid));
         EXPECT_TRUE(recorded("line quit"));
     }
 
@@ -146,6 +148,14 @@ TEST_F(EngineCommandsTest, ConfigurationsWithoutAPathFailAfterTheOldEngineIsStop
                             "DESTROY: 前端调用销毁, 引擎即将退出", "START: 启动引擎 "};
         EXPECT_EQ(host_lines(tmp_.log_lines()), expected) << config;
     }
+}
+
+TEST_F(EngineCommandsTest, APathHoldingNulNamesNoFile) {
+    std::string path = fake().string() + std::string("\0x", 2);
+    Json started = start({{"path", path}});
+    EXPECT_EQ(started, Json({{"detectedProtocol", nullptr},
+                             {"message", "引擎文件不存在: " + path},
+                             {"ok", false}}));
 }
 
 TEST_F(EngineCommandsTest, ARestartLogsTheStopOfTheOldEngineBeforeTheNewStart) {

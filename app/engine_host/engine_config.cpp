@@ -1,5 +1,7 @@
 #include "app/engine_host/engine_config.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -46,6 +48,11 @@ EngineConfig read_engine_config(const Json& config) {
     read.nice = priority_nice(text_member(config, "priority").value_or(""));
     read.args = split_launch_args(text_member(config, "launchArgs").value_or(""));
     return read;
+}
+
+bool engine_file_exists(const std::string& path) {
+    struct stat info;
+    return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace tv

@@ -27,4 +27,8 @@ std::vector<std::string> split_launch_args(std::string_view text);
 
 EngineConfig read_engine_config(const Json& config);
 
+// Whether anything, a folder included, is at `path` (links followed). A path holding NUL names
+// nothing, rather than the file named by its part before the NUL.
+bool engine_file_exists(const std::string& path);
+
 }  // namespace tv

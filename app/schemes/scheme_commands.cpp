@@ -8,20 +8,13 @@ namespace tv {
 
 namespace {
 
-// The presets folder of the resource folder, or "获取资源目录失败: ..." (Io).
-Result<std::filesystem::path> presets_dir(const CommandContext& context) {
-    auto resources = context.app ? context.app->resource_dir()
-                                 : Result<std::filesystem::path>(AppError::io("no shell"));
-    if (!resources) return AppError::io("获取资源目录失败: " + resources.error().text());
-    return *resources / "presets" / "schemes";
-}
-
+// Hands the body the presets folder of the resource folder.
 template <class Body>
 Handler with_presets(Body body) {
     return [body](const CommandContext& context, const Args& args) -> Result<Json> {
-        auto presets = presets_dir(context);
-        if (!presets) return std::move(presets).error();
-        return body(*presets, args);
+        auto resources = app_resource_dir(context.app);
+        if (!resources) return std::move(resources).error();
+        return body(*resources / "presets" / "schemes", args);
     };
 }
 

@@ -1,11 +1,10 @@
 #include "app/schemes/scheme_commands.h"
 
-#include <future>
-
 #include <gtest/gtest.h>
 
 #include "app/schemes/scheme_testing.h"
 #include "app/shell/app_handle_fake.h"
+#include "app/shell/router_testing.h"
 
 namespace tv {
 namespace {
@@ -19,14 +18,10 @@ class SchemeCommandsTest : public ::testing::Test {
     }
 
     Reply call(std::string_view name, Json args = Json::object()) {
-        std::promise<Reply> reply;
-        router_.invoke(name, std::move(args), [&](Reply r) { reply.set_value(std::move(r)); });
-        return reply.get_future().get();
+        return invoke_and_wait(router_, name, std::move(args));
     }
     Json result(std::string_view name, Json args = Json::object()) {
-        Reply reply = call(name, std::move(args));
-        EXPECT_TRUE(reply.ok) << name << ": " << reply.json;
-        return Json::parse(reply.json);
+        return invoke_result(router_, name, std::move(args));
     }
 
     SchemeFolders folders_;

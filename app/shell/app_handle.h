@@ -50,4 +50,8 @@ class AppHandle {
     virtual FileDialogAnswer run_file_dialog(const FileDialogRequest& request) = 0;
 };
 
+// The resource folder of the shell behind `app`; "获取资源目录失败: " + the shell's text (Io) when
+// it refuses or no shell is there.
+Result<std::filesystem::path> app_resource_dir(const AppHandle* app);
+
 }  // namespace tv

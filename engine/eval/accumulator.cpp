@@ -1,6 +1,7 @@
 #include "engine/eval/accumulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,11 +14,17 @@ namespace {
 
 constexpr int kCacheBuckets = 6;
 
+// A feature set of one bucket as bits: its board features first, then the pool features. As a
+// bit set the features come out ascending, and two sets differ by a few word operations.
+constexpr int kSetBits = kBoardFeaturesPerBucket + 2 * kPoolSideBlock;
+constexpr int kSetWords = (kSetBits + 63) / 64;
+using FeatureSet = std::uint64_t[kSetWords];
+
 struct alignas(64) RefreshEntry {
     std::int16_t values[kMaxWidth];
     std::int32_t psqt[kOutputBuckets];
-    std::uint16_t features[kMaxActiveFeatures];  // ascending
-    std::int32_t count;                          // -1: empty
+    FeatureSet features;
+    std::int32_t count;  // -1: empty
     std::uint32_t net_generation;
 };
 
@@ -50,18 +57,8 @@ void apply_rows(const QnnNet& net, std::int16_t* values, const std::int16_t* src
     simd::accumulate<simd::Vec>(values, src_values, net.feature_weights, net.width, add, n_add, sub,
                                 n_sub);
 
-    // Row by row, so that each row's 16 sums are one vector add; unsigned, so they wrap.
-    std::uint32_t sums[kOutputBuckets];
-    for (int b = 0; b < kOutputBuckets; ++b) sums[b] = std::uint32_t(src_psqt[b]);
-    for (int k = 0; k < n_add; ++k) {
-        const std::int32_t* row = net.psqt_weights + std::size_t(add[k]) * kOutputBuckets;
-        for (int b = 0; b < kOutputBuckets; ++b) sums[b] += std::uint32_t(row[b]);
-    }
-    for (int k = 0; k < n_sub; ++k) {
-        const std::int32_t* row = net.psqt_weights + std::size_t(sub[k]) * kOutputBuckets;
-        for (int b = 0; b < kOutputBuckets; ++b) sums[b] -= std::uint32_t(row[b]);
-    }
-    for (int b = 0; b < kOutputBuckets; ++b) psqt[b] = std::int32_t(sums[b]);
+    static_assert(kOutputBuckets == 16);
+    simd::accumulate_psqt<simd::Vec>(psqt, src_psqt, net.psqt_weights, add, n_add, sub, n_sub);
 }
 
 // values = biases + the rows of the features, psqt = their PSQT rows.
@@ -81,33 +78,50 @@ void release_refresh_cache() {
 void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* features, int count,
                         std::int16_t* values, std::int32_t* psqt) {
     const QnnNet& net = qnn_net;
-    std::sort(features, features + count);
+    const int board_base = kBoardFeaturesPerBucket * bucket, pool_base = net.pool_feature_base;
+    FeatureSet now;
+    std::memset(now, 0, sizeof now);
+    for (int k = 0; k < count; ++k) {
+        const int f = features[k];
+        const int shift = f >= pool_base ? pool_base - kBoardFeaturesPerBucket : board_base;
+        const int bit = f - shift;
+        now[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
+    auto feature_of = [&](int word, std::uint64_t& bits) {
+        const int bit = word * 64 + std::countr_zero(bits);
+        bits &= bits - 1;
+        return std::uint16_t(bit >= kBoardFeaturesPerBucket
+                                 ? bit - kBoardFeaturesPerBucket + pool_base
+                                 : bit + board_base);
+    };
+    int sorted = 0;
+    for (int w = 0; w < kSetWords; ++w)
+        for (std::uint64_t bits = now[w]; bits;) features[sorted++] = feature_of(w, bits);
+
     RefreshEntry* e = cache_entry(perspective, bucket, mirror);
     if (!e) return sum_features(net, features, count, values, psqt);
 
     const std::uint32_t generation = net.net_generation.load(std::memory_order_relaxed);
     if (e->net_generation != generation) e->count = -1, e->net_generation = generation;
 
-    if (e->count < 0) {
-        sum_features(net, features, count, e->values, e->psqt);
-    } else {
-        std::uint16_t added[kMaxActiveFeatures], removed[kMaxActiveFeatures];
-        int n_add = 0, n_sub = 0;
-        const std::uint16_t *now = features, *now_end = features + count;
-        const std::uint16_t *old = e->features, *old_end = e->features + e->count;
-        while (now != now_end || old != old_end) {
-            if (old == old_end || (now != now_end && *now < *old)) {
-                added[n_add++] = *now++;
-            } else if (now == now_end || *old < *now) {
-                removed[n_sub++] = *old++;
-            } else {
-                ++now, ++old;
-            }
+    std::uint16_t added[kMaxActiveFeatures], removed[kMaxActiveFeatures];
+    int n_add = 0, n_sub = 0;
+    if (e->count >= 0) {
+        for (int w = 0; w < kSetWords && n_add + n_sub <= count; ++w) {
+            for (std::uint64_t bits = now[w] & ~e->features[w]; bits;)
+                added[n_add++] = feature_of(w, bits);
+            for (std::uint64_t bits = e->features[w] & ~now[w]; bits;)
+                removed[n_sub++] = feature_of(w, bits);
         }
-        if (n_add + n_sub)
-            apply_rows(net, e->values, e->values, e->psqt, e->psqt, added, n_add, removed, n_sub);
     }
-    std::copy_n(features, count, e->features);
+    // Wrapping sums come out the same in any order, so a difference larger than the set itself
+    // is summed from the biases instead.
+    if (e->count < 0 || n_add + n_sub > count) {
+        sum_features(net, features, count, e->values, e->psqt);
+    } else if (n_add + n_sub) {
+        apply_rows(net, e->values, e->values, e->psqt, e->psqt, added, n_add, removed, n_sub);
+    }
+    std::copy_n(now, kSetWords, e->features);
     e->count = count;
     std::copy_n(e->values, net.width, values);
     std::copy_n(e->psqt, kOutputBuckets, psqt);

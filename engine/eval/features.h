@@ -4,6 +4,7 @@
 // one move changes in that picture.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "engine/eval/net_format.h"
@@ -59,10 +60,22 @@ inline int king_mirror(const QnnNet& net, int side, int king_sq) {
 
 // The feature of a piece code on a square, seen from `perspective` with a bucket and mirror.
 inline int board_feature(int perspective, int bucket, int mirror, int code, int sq) {
-    const int rank = perspective == RED ? rank_of(sq) : 9 - rank_of(sq);
-    const int file = mirror ? 8 - file_of(sq) : file_of(sq);
+    // By perspective, mirror and square: the square with ranks counted from the perspective's
+    // side and files mirrored.
+    static constexpr auto kSeenSquare = [] {
+        std::array<std::array<std::array<std::uint8_t, 90>, 2>, 2> table{};
+        for (int p = 0; p < 2; ++p)
+            for (int m = 0; m < 2; ++m)
+                for (int s = 0; s < 90; ++s) {
+                    const int rank = p == RED ? s / 9 : 9 - s / 9;
+                    const int file = m ? 8 - s % 9 : s % 9;
+                    table[p][m][s] = std::uint8_t(9 * rank + file);
+                }
+        return table;
+    }();
     const int plane = piece_type(code) - 1 + (piece_side(code) == perspective ? 0 : 8);
-    return kBoardFeaturesPerBucket * bucket + 90 * plane + 9 * rank + file;
+    return kBoardFeaturesPerBucket * bucket + 90 * plane +
+           kSeenSquare[perspective][mirror != 0][sq];
 }
 
 // The k-th pool feature (k below the count) of a side's hidden identity.

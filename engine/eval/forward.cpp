@@ -1,6 +1,7 @@
 #include "engine/eval/forward.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/eval/kernels.h"
 
@@ -79,6 +80,33 @@ std::int32_t wrap32(std::int64_t v) {
     return std::int32_t(std::uint32_t(std::uint64_t(v)));
 }
 
+// The squared and clipped activations of N first-layer outputs, as bytes; written without
+// branches so that the loop becomes vector code. A magnitude of 8192 or more squares to 127
+// either way, since (8191 x 8191) >> 19 is 127.
+template <int N>
+void activate(const std::int32_t* y, std::uint8_t* squared, std::uint8_t* clipped) {
+    for (int k = 0; k < N; ++k) {
+        const std::uint32_t magnitude = y[k] < 0 ? 0u - std::uint32_t(y[k]) : std::uint32_t(y[k]);
+        const std::uint32_t a = std::min(magnitude, 8191u);
+        squared[k] = std::uint8_t((a * a) >> 19);
+        clipped[k] = std::uint8_t(std::clamp(y[k] >> 6, 0, 127));
+    }
+}
+
+// The output layer's sum over N second-layer outputs, with the squared inputs when `sq2`.
+template <int N>
+std::int32_t output_sum(const std::int32_t* y2, const std::int8_t* w, bool sq2) {
+    std::int32_t sum = 0;
+    for (int o = 0; o < N; ++o) sum += w[o] * std::clamp(y2[o] >> 6, 0, 127);
+    if (sq2) {
+        for (int o = 0; o < N; ++o) {
+            const int c = std::clamp(y2[o] >> 6, 0, 127);
+            sum += w[N + o] * ((c * c) >> 7);
+        }
+    }
+    return sum;
+}
+
 constexpr std::uint16_t kAllGroups[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 }  // namespace
@@ -100,23 +128,21 @@ int qnn_forward(const Accumulator& acc, int side, std::int32_t* psqt_out,
     affine_layer(x, nz, n_groups, st.l1_weights, st.l1_weights16, st.l1, st.l1_biases, y1);
 
     alignas(64) std::uint8_t x2[64] = {};
+    alignas(32) std::uint8_t squared[32], clipped[32];
+    if (st.l1 == 16)
+        activate<16>(y1, squared, clipped);
+    else
+        activate<32>(y1, squared, clipped);
     const int last = st.l1 - 1;
-    const int cr_base = st.fast ? st.l1 : last;  // a fast head leaves room for the last output
-    for (int k = 0; k < (st.fast ? st.l1 : last); ++k) {
-        x2[k] = std::uint8_t(squared_activation(y1[k]));
-        x2[cr_base + k] = std::uint8_t(clipped_activation(y1[k]));
-    }
+    const int used = st.fast ? st.l1 : last;  // a fast head leaves room for the last output
+    std::memcpy(x2, squared, used);
+    std::memcpy(x2 + used, clipped, used);
 
     alignas(64) std::int32_t y2[64];
     affine_layer(x2, kAllGroups, st.l2_inputs / 4, st.l2_weights, st.l2_weights16, st.l2,
                  st.l2_biases, y2);
-
-    std::int32_t sum = 0;
-    for (int o = 0; o < st.l2; ++o) {
-        const int c = clipped_activation(y2[o]);
-        sum += st.out_weights[o] * c;
-        if (st.sq2) sum += st.out_weights[st.l2 + o] * ((c * c) >> 7);
-    }
+    const std::int32_t sum = st.l2 == 32 ? output_sum<32>(y2, st.out_weights, st.sq2)
+                                         : output_sum<64>(y2, st.out_weights, st.sq2);
 
     const std::int32_t psqt =
         std::int32_t((std::int64_t{acc.psqt[side][s]} - acc.psqt[side ^ 1][s]) / 2);

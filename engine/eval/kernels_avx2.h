@@ -38,6 +38,9 @@ struct Avx2 {
     static Reg add32(Reg a, Reg b) {
         return _mm256_add_epi32(a, b);
     }
+    static Reg sub32(Reg a, Reg b) {
+        return _mm256_sub_epi32(a, b);
+    }
     static Reg madd16(Reg a, Reg b) {
         return _mm256_madd_epi16(a, b);
     }

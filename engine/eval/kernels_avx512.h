@@ -38,6 +38,9 @@ struct Avx512 {
     static Reg add32(Reg a, Reg b) {
         return _mm512_add_epi32(a, b);
     }
+    static Reg sub32(Reg a, Reg b) {
+        return _mm512_sub_epi32(a, b);
+    }
     static Reg madd16(Reg a, Reg b) {
         return _mm512_madd_epi16(a, b);
     }

@@ -24,6 +24,18 @@ inline void accumulate(std::int16_t* dst, const std::int16_t* src, const std::in
     }
 }
 
+// Wrapping 32-bit sums of rows of 16, as the PSQT weights are.
+inline void accumulate_psqt(std::int32_t* dst, const std::int32_t* src, const std::int32_t* rows,
+                            const std::uint16_t* add, int n_add, const std::uint16_t* sub,
+                            int n_sub) {
+    for (int i = 0; i < 16; ++i) {
+        std::uint32_t v = std::uint32_t(src[i]);
+        for (int k = 0; k < n_add; ++k) v += std::uint32_t(rows[std::size_t(add[k]) * 16 + i]);
+        for (int k = 0; k < n_sub; ++k) v -= std::uint32_t(rows[std::size_t(sub[k]) * 16 + i]);
+        dst[i] = std::int32_t(v);
+    }
+}
+
 inline int clip127(int v) {
     return std::clamp(v, 0, 127);
 }

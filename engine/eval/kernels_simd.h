@@ -53,6 +53,25 @@ void accumulate(std::int16_t* dst, const std::int16_t* src, const std::int16_t* 
     }
 }
 
+// The same over rows of 16 signed 32-bit values, wrapping.
+template <class V>
+void accumulate_psqt(std::int32_t* dst, const std::int32_t* src, const std::int32_t* rows,
+                     const std::uint16_t* add, int n_add, const std::uint16_t* sub, int n_sub) {
+    constexpr int kLanes = V::kBytes / 4;
+    constexpr int kRegs = 16 / kLanes;
+    typename V::Reg r[kRegs];
+    for (int i = 0; i < kRegs; ++i) r[i] = V::load(src + i * kLanes);
+    for (int k = 0; k < n_add; ++k) {
+        const std::int32_t* row = rows + std::size_t(add[k]) * 16;
+        for (int i = 0; i < kRegs; ++i) r[i] = V::add32(r[i], V::load(row + i * kLanes));
+    }
+    for (int k = 0; k < n_sub; ++k) {
+        const std::int32_t* row = rows + std::size_t(sub[k]) * 16;
+        for (int i = 0; i < kRegs; ++i) r[i] = V::sub32(r[i], V::load(row + i * kLanes));
+    }
+    for (int i = 0; i < kRegs; ++i) V::store(dst + i * kLanes, r[i]);
+}
+
 template <class V>
 int transform(const std::int16_t* us, const std::int16_t* them, int width, std::uint8_t* x,
               std::uint16_t* nz) {

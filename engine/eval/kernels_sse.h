@@ -23,6 +23,7 @@ struct Sse2 {
     static Reg add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
     static Reg sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
     static Reg add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
+    static Reg sub32(Reg a, Reg b) { return _mm_sub_epi32(a, b); }
     static Reg madd16(Reg a, Reg b) { return _mm_madd_epi16(a, b); }
     static Reg clip127(Reg v) {
         return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(127));

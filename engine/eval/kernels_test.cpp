@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -73,6 +74,26 @@ TYPED_TEST(KernelSet, AccumulateWrapsLikeTheReference) {
                                         n_sub);
             ASSERT_EQ(want, src) << "in place";
         }
+}
+
+TYPED_TEST(KernelSet, PsqtSumsWrapLikeTheReference) {
+    std::mt19937 rng(13);
+    for (auto [n_add, n_sub] : {std::pair{0, 0}, {1, 1}, {1, 3}, {0, 5}, {40, 22}}) {
+        constexpr int kRows = 70;
+        const std::int32_t lo = INT32_MIN, hi = INT32_MAX;
+        auto src = random_values<std::int32_t>(rng, 16, lo, hi);
+        const auto rows = random_values<std::int32_t>(rng, kRows * 16, lo, hi);
+        const auto listed = random_values<std::uint16_t>(rng, n_add + n_sub, 0, kRows - 1);
+        const std::uint16_t *add = listed.data(), *sub = add + n_add;
+        std::vector<std::int32_t> want(16), got(16);
+        ref::accumulate_psqt(want.data(), src.data(), rows.data(), add, n_add, sub, n_sub);
+        simd::accumulate_psqt<TypeParam>(got.data(), src.data(), rows.data(), add, n_add, sub,
+                                         n_sub);
+        ASSERT_EQ(want, got) << n_add << " " << n_sub;
+        simd::accumulate_psqt<TypeParam>(src.data(), src.data(), rows.data(), add, n_add, sub,
+                                         n_sub);
+        ASSERT_EQ(want, src) << "in place";
+    }
 }
 
 TYPED_TEST(KernelSet, TransformAndNonZeroGroupsMatchTheReference) {

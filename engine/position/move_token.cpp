@@ -75,19 +75,24 @@ bool Position::apply_history_move(unsigned move, int moved_identity, int capture
     return true;
 }
 
+Move coordinate_move(std::string_view token) {
+    auto file_ok = [](char c) { return c >= 'a' && c <= 'i'; };
+    auto rank_ok = [](char c) { return c >= '0' && c <= '9'; };
+    if (token.size() < 4 || !file_ok(token[0]) || !rank_ok(token[1]) || !file_ok(token[2]) ||
+        !rank_ok(token[3])) {
+        return MOVE_NONE;
+    }
+    return make_move(square_of(token[0] - 'a', token[1] - '0'),
+                     square_of(token[2] - 'a', token[3] - '0'));
+}
+
 bool apply_move_token(Position& pos, std::string_view token, std::string* reason) {
     if (token.size() < 4 || token.size() > 6) {
         return refuse(reason, "move token must contain four coordinates and valid identities");
     }
-    auto file_ok = [](char c) { return c >= 'a' && c <= 'i'; };
-    auto rank_ok = [](char c) { return c >= '0' && c <= '9'; };
-    if (!file_ok(token[0]) || !rank_ok(token[1]) || !file_ok(token[2]) || !rank_ok(token[3])) {
-        return refuse(reason, "bad move token");
-    }
-    const int from = square_of(token[0] - 'a', token[1] - '0');
-    const int to = square_of(token[2] - 'a', token[3] - '0');
-    const Move code = make_move(from, to);
+    const Move code = coordinate_move(token);
     if (code == MOVE_NONE) return refuse(reason, "bad move token");
+    const int from = move_from(code), to = move_to(code);
 
     const bool hidden_mover = piece_type(pos.board[from]) == FACE_DOWN;
     const bool hidden_target = piece_type(pos.board[to]) == FACE_DOWN;

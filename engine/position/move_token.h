@@ -14,6 +14,10 @@ inline namespace JQ_TIER_NS {
 bool parse_identity_letter(std::string* reason, char letter, int side, int& identity,
                            const char* name);
 
+// The move whose squares the first four characters of `token` name (file letter, rank digit,
+// twice); MOVE_NONE when they are not two squares. Further characters are not read.
+Move coordinate_move(std::string_view token);
+
 // Plays one move token of a game record: four coordinates, then the identity of a face-down
 // mover and, optionally, of a captured face-down piece. Refuses with a reason, leaving the
 // position unchanged, when the token does not fit the position.

@@ -1,5 +1,5 @@
 // Nanoseconds per table probe and store, per evaluation one ply below a current one, and per
-// deterministic log and exp.
+// deterministic log and exp; nodes per second of a one-thread search of the start position.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include "engine/eval/forward_oracle.h"
 #include "engine/search/arith.h"
+#include "engine/search/driver.h"
 #include "engine/search/evaluate.h"
 #include "engine/search/searcher.h"
 
@@ -80,5 +81,27 @@ void det_exp_call(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(det_exp(xs[i++ & 1023]));
 }
 BENCHMARK(det_exp_call);
+
+// A depth-6 search of the start position on one thread, its table and histories fresh.
+void start_position_search(benchmark::State& state) {
+    Position pos;
+    pos.set_fen(START_FEN, nullptr);
+    pos.finish_setup();
+    Limits limits;
+    limits.depth = 6;
+    std::uint64_t nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Searcher searcher(16);
+        state.ResumeTiming();
+        nodes += searcher
+                     .go(
+                         pos, limits, [](const std::string&) {}, true)
+                     .nodes;
+    }
+    state.counters["nodes"] = double(nodes) / double(state.iterations());
+    state.counters["nps"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(start_position_search)->Unit(benchmark::kMillisecond);
 
 }  // namespace

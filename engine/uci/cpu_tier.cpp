@@ -1,7 +1,5 @@
 #include "engine/uci/cpu_tier.h"
 
-#include <cpuid.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,36 +12,12 @@ bool bit(uint32_t reg, int n) {
     return (reg >> n) & 1;
 }
 
-CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) {
-    CpuidRegs r;
-    __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
-    return r;
-}
-
 constexpr uint32_t kExtBase = 0x80000000u;
 constexpr int kOsxsaveBit = 27;
 constexpr uint64_t kYmmState = 0x6;
 constexpr uint64_t kZmmState = 0xE6;
 
 }  // namespace
-
-CpuidReadings read_cpuid() {
-    CpuidReadings cpu;
-    cpu.leaf0 = cpuid(0, 0);
-    if (cpu.leaf0.eax >= 1) cpu.leaf1 = cpuid(1, 0);
-    if (cpu.leaf0.eax >= 7) {
-        cpu.leaf7 = cpuid(7, 0);
-        cpu.leaf7_1 = cpuid(7, 1);
-    }
-    cpu.ext0 = cpuid(kExtBase, 0);
-    if (cpu.ext0.eax > kExtBase) cpu.ext1 = cpuid(kExtBase + 1, 0);
-    if (bit(cpu.leaf1.ecx, kOsxsaveBit)) {
-        uint32_t lo, hi;
-        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-        cpu.xcr0 = (uint64_t(hi) << 32) | lo;
-    }
-    return cpu;
-}
 
 TierDetection detect_tiers(const CpuidReadings& cpu) {
     const uint32_t max_leaf = cpu.leaf0.eax;

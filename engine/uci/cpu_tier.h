@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/cpuid.h"
+
 namespace jq {
 inline namespace JQ_TIER_NS {
 
@@ -19,30 +21,15 @@ inline constexpr std::array<std::string_view, kTierCount> kTierNames = {
     "x86-64-avx512icl", "x86-64-vnni512",      "x86-64-avx512", "x86-64-avxvnni",     "x86-64-bmi2",
     "x86-64-avx2",      "x86-64-sse41-popcnt", "x86-64-ssse3",  "x86-64-sse3-popcnt", "x86-64"};
 
-struct CpuidRegs {
-    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
-};
-
-// What the processor answered. A leaf it does not offer reads as all zero; xcr0 is 0 unless
-// OSXSAVE is set.
-struct CpuidReadings {
-    CpuidRegs leaf0;    // highest basic leaf, vendor
-    CpuidRegs leaf1;    // family, SSE..AVX
-    CpuidRegs leaf7;    // sub-leaf 0: BMI, AVX2, AVX-512
-    CpuidRegs leaf7_1;  // sub-leaf 1: AVX-VNNI
-    CpuidRegs ext0;     // 80000000H: highest extended leaf
-    CpuidRegs ext1;     // 80000001H: LZCNT
-    uint64_t xcr0 = 0;  // XGETBV(0)
-};
+using CpuidRegs = common::CpuidRegs;
+using CpuidReadings = common::CpuidReadings;
+using common::read_cpuid;
 
 struct TierDetection {
     std::array<bool, kTierCount> supported{};  // each row's own condition
     int best = kTierCount - 1;                 // first supported row
     std::string features;                      // the diagnostic line of --print-tier
 };
-
-// The readings of the running processor; executes XGETBV only when the OS enabled it.
-CpuidReadings read_cpuid();
 
 TierDetection detect_tiers(const CpuidReadings& cpu);
 

@@ -16,7 +16,9 @@
 #include "engine/eval/net_active.h"
 #include "engine/eval/net_format.h"
 #include "engine/eval/scale.h"
+#include "engine/position/move_token.h"
 #include "engine/position/perft.h"
+#include "engine/search/exchange.h"
 #include "engine/uci/dual_stats.h"
 #include "engine/uci/output.h"
 
@@ -116,6 +118,14 @@ void cmd_perftc(Engine& engine, std::istream& args) {
     std::snprintf(line, sizeof line, "perftc %d leaves %llu expected %.6f", depth,
                   static_cast<unsigned long long>(leaves), expected);
     uci_println(line);
+}
+
+// A token that does not start with two squares is move code 0; the token is echoed as typed.
+void cmd_see(Engine& engine, std::istream& args) {
+    std::string token;
+    args >> token;
+    const int value = see_value(engine.position, coordinate_move(token));
+    uci_println("see " + token + " " + std::to_string(value));
 }
 
 void cmd_nnbench(Engine& engine, std::istream& args) {

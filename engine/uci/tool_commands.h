@@ -1,7 +1,8 @@
 #pragma once
 
-// Commands outside the UCI protocol: evaluation probes, move-tree counts, a timing of the net code
-// and net file conversion. Each answers in one line and leaves a running search alone.
+// Commands outside the UCI protocol: evaluation probes, move-tree counts, exchange values, a timing
+// of the net code and net file conversion. Each answers in one line and leaves a running search
+// alone.
 
 #include <istream>
 
@@ -16,6 +17,7 @@ void cmd_dualstats(Engine& engine, std::istream& args);
 void cmd_dualeval(Engine& engine, std::istream& args);
 void cmd_perft(Engine& engine, std::istream& args);
 void cmd_perftc(Engine& engine, std::istream& args);
+void cmd_see(Engine& engine, std::istream& args);
 void cmd_nnbench(Engine& engine, std::istream& args);
 void cmd_exportnet(Engine& engine, std::istream& args);
 void cmd_decodenet(Engine& engine, std::istream& args);

@@ -9,6 +9,7 @@
 
 #include "engine/position/perft.h"
 #include "engine/position/position.h"
+#include "engine/search/exchange.h"
 #include "engine/uci/cpu_tier.h"
 #include "engine/uci/testdata/transcript.h"
 
@@ -50,6 +51,17 @@ TEST(ToolCommands, PerftcCountsEveryIdentity) {
     EXPECT_EQ(EngineRun().replies("perftc\nperftc 0\nperftc -1\n"),
               (Lines{one, "perftc 0 leaves 1 expected 1.000000",
                      "perftc -1 leaves 1 expected 1.000000"}));
+}
+
+TEST(ToolCommands, SeeEchoesTheTokenAndValuesItsSquares) {
+    // A token that does not start with two squares is move code 0: a0 onto itself, where the
+    // start position's face-down rook stands.
+    const std::string none = std::to_string(jq::see_value(start_position(), jq::MOVE_NONE));
+    EXPECT_NE(none, "0");
+    EXPECT_EQ(EngineRun().replies("see a4a\nsee z9a4\nsee\nposition fen 3k5/9/c8/9/9/R8/9/9/9/4K4 "
+                                  "w - 0 1\nsee a4a7\nsee a4a7Rx\nsee a4b4\n"),
+              (Lines{"see a4a " + none, "see z9a4 " + none, "see  " + none, "see a4a7 450",
+                     "see a4a7Rx 450", "see a4b4 0"}));
 }
 
 TEST(ToolCommands, EvalWithoutNetIsTheClassicalValueTwice) {
@@ -127,9 +139,9 @@ TEST(ToolCommands, DecodenetOfACompressedNet) {
 // with a random net, whose layers all take part.
 TEST(ToolCommands, EveryTierAnswersAlike) {
     const std::string input =
-        "perft 3\nperftc 2\neval\nqnneval\n"
+        "perft 3\nperftc 2\neval\nqnneval\nsee h2h9\n"
         "position startpos moves b2e2C h9g7n e2e6 c6c5p e0e1 a9a7r\nperft 2\nperftc 2\neval\n"
-        "qnneval\n";
+        "qnneval\nsee e6c6\n";
     const std::regex timing(R"( \(\d+ ms\)$)");
     const jq::TierDetection machine = jq::detect_tiers(jq::read_cpuid());
     const EngineCopy random_net("random-net", std::string(JQ_TEST_NET_DIR) + "random_v1.nnue");
@@ -140,7 +152,7 @@ TEST(ToolCommands, EveryTierAnswersAlike) {
             return lines;
         };
         const Lines base = answers("x86-64");
-        ASSERT_EQ(base.size(), 8u) << exe;
+        ASSERT_EQ(base.size(), 10u) << exe;
         for (int i = machine.best; i < jq::kTierCount - 1; ++i) {
             if (!machine.supported[i]) continue;
             const std::string tier(jq::kTierNames[i]);

@@ -70,8 +70,8 @@ struct Command {
     void (*run)(Engine&, std::istream& args);
 };
 
-// The commands of this build. The searcher brings go, ponderhit, bench, selfplay, setoption and
-// see; until then no search runs, so stop and ucinewgame have nothing to stop or clear.
+// The commands of this build. The searcher brings go, ponderhit, bench, selfplay and setoption;
+// until then no search runs, so stop and ucinewgame have nothing to stop or clear.
 constexpr Command kCommands[] = {
     {"uci", cmd_uci},
     {"isready", cmd_isready},
@@ -92,6 +92,7 @@ constexpr Command kCommands[] = {
     {"eval", cmd_eval},
     {"perft", cmd_perft},
     {"perftc", cmd_perftc},
+    {"see", cmd_see},
     {"nnbench", cmd_nnbench},
     {"exportnet", cmd_exportnet},
     {"decodenet", cmd_decodenet},

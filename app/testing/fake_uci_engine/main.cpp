@@ -1,14 +1,17 @@
 // A scriptable UCI/UCCI engine for the engine host's tests. Its behaviour comes from environment
 // variables, since a probe passes no arguments:
-//   FAKE_UCI_PROTOCOL      "uci" (default) or "ucci": the handshake it answers; the other is
-//   ignored FAKE_UCI_NAME/AUTHOR   "id name"/"id author" lines of the handshake FAKE_UCI_OPTIONS a
-//   file whose lines follow the id lines FAKE_UCI_TOKEN         the acknowledgement as printed
-//   (default "uciok" or "ucciok") FAKE_UCI_TOKEN_STDERR  "1": the acknowledgement goes to standard
-//   error FAKE_UCI_IGNORE_QUIT   "1": "quit" is ignored FAKE_UCI_EXIT_AT_ONCE  "1": ends before
-//   reading anything FAKE_UCI_FLOOD         "1": prints "flood N" lines without end and reads
-//   nothing FAKE_UCI_STOP_READING  N: reads N lines, then nothing more FAKE_UCI_RECORD        a
-//   file that gets "argv I TEXT", "cwd PATH", "nice N", then "line TEXT"
-//                          for every line read
+// - FAKE_UCI_PROTOCOL: "uci" (default) or "ucci", the handshake it answers; the other is ignored.
+// - FAKE_UCI_NAME, FAKE_UCI_AUTHOR: the "id name" and "id author" lines of the handshake.
+// - FAKE_UCI_OPTIONS: a file whose lines follow the id lines.
+// - FAKE_UCI_TOKEN: the acknowledgement as printed (default "uciok" or "ucciok").
+// - FAKE_UCI_TOKEN_STDERR: "1", the acknowledgement goes to standard error.
+// - FAKE_UCI_IGNORE_QUIT: "1", "quit" is ignored.
+// - FAKE_UCI_EXIT_AT_ONCE: "1", ends before reading anything.
+// - FAKE_UCI_EXIT_AFTER: N, ends once it has read N lines, answering none of them.
+// - FAKE_UCI_FLOOD: "1", prints "flood N" lines without end and reads nothing.
+// - FAKE_UCI_STOP_READING: N, reads N lines, then nothing more.
+// - FAKE_UCI_RECORD: a file that gets "argv I TEXT", "cwd PATH", "nice N", then "line TEXT" for
+//   every line read.
 // Test commands besides the protocol's: "echo TEXT" and "err TEXT" print TEXT on standard output
 // or error, "crlf TEXT" ends it with CR LF, "gbk" prints a line in a legacy code page, "exit" ends.
 #include <sys/resource.h>
@@ -92,10 +95,15 @@ int main(int argc, char** argv) {
 
     const std::string protocol = env("FAKE_UCI_PROTOCOL", "uci");
     const long stop_reading = std::atol(env("FAKE_UCI_STOP_READING", "-1").c_str());
+    const long exit_after = std::atol(env("FAKE_UCI_EXIT_AFTER", "-1").c_str());
     long lines = 0;
     for (std::string line; std::getline(std::cin, line);) {
         record.write("line " + line);
         if (++lines == stop_reading) idle_forever();
+        if (exit_after >= 0) {
+            if (lines == exit_after) return 0;
+            continue;
+        }
         if (line == protocol) {
             handshake(protocol);
         } else if (line == "isready") {

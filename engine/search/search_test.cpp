@@ -1,0 +1,208 @@
+// The node procedures on small positions: their limits, rules and table use.
+
+#include "engine/search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/position/move_token.h"
+#include "engine/position/position_testing.h"
+#include "engine/search/arith.h"
+#include "engine/search/driver.h"
+#include "engine/search/evaluate.h"
+#include "engine/search/exchange.h"
+#include "engine/search/params.h"
+#include "engine/search/search_testing.h"
+
+namespace jq_test {
+namespace {
+
+using jq::Move;
+using jq::Position;
+using jq_testing::ParamOverride;
+
+int square(const char* name) {
+    return jq::square_of(name[0] - 'a', name[1] - '0');
+}
+
+bool table_is_empty(const jq::TTable& table) {
+    for (std::uint64_t i = 0; i < 4 * table.bucket_count; ++i) {
+        if (table.entries[i].data.load() != 0) return false;
+    }
+    return true;
+}
+
+// One thread of a fresh searcher standing at `fen` (and the moves played from it).
+class Node : public ::testing::Test {
+  protected:
+    void set(const std::string& fen, const std::string& moves = "") {
+        Position pos = jq_testing::fen_position(fen);
+        std::string token, reason;
+        for (std::size_t at = 0; at < moves.size();) {
+            const std::size_t end = std::min(moves.find(' ', at), moves.size());
+            ASSERT_TRUE(jq::apply_move_token(pos, moves.substr(at, end - at), &reason)) << reason;
+            at = end + 1;
+        }
+        t.pos = pos;
+        jq::prepare_win_probability(t);
+        t.root_depth = 1;
+    }
+    std::uint64_t nodes() const { return t.nodes.load(); }
+
+    jq::Searcher searcher{1};
+    jq::SearchThread& t = *searcher.state().threads[0];
+};
+
+TEST_F(Node, Ply119SearchesAndPly120Evaluates) {
+    set("4k4/9/9/9/9/9/r8/9/9/R2K5 w - 0 1");  // the rook a0 may take the rook a3
+    EXPECT_EQ(jq::search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, 120, true, false),
+              jq::evaluate(t, 120));
+    EXPECT_EQ(nodes(), 0u);
+    jq::search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, 119, true, false);
+    EXPECT_GT(nodes(), 0u);
+
+    set("4k4/9/9/9/9/9/9/9/4R4/3K5 b - 0 1");  // black in check
+    EXPECT_EQ(jq::search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, 120, true, false), 0);
+    EXPECT_EQ(jq::qsearch(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 120, 0),
+              jq::evaluate(t, 120));
+}
+
+TEST_F(Node, ARepetitionWonByRuleScores20000WithoutTheTable) {
+    ParamOverride rule(jq::chase_rule, 1);
+    set("4k4/9/9/6n2/9/9/9/6p2/9/3K2R2 w - 0 1", "g0g2 g6h8 g2h2 h8g6 h2g2");
+    ASSERT_EQ(t.pos.repetition_verdict(), jq::REPETITION_WIN);
+    EXPECT_EQ(jq::search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 3, 1, true, false),
+              jq::SCORE_RULE_WIN);
+    EXPECT_EQ(nodes(), 0u);
+    EXPECT_TRUE(table_is_empty(searcher.state().table));
+}
+
+struct FiftyCase {
+    const char* fen;
+    int ply;
+    int score;
+};
+
+TEST_F(Node, EightyPliesWithoutCaptureDrawOrLoseWithoutAMove) {
+    const FiftyCase cases[] = {
+        {"4k4/9/4P4/9/9/9/9/9/3R1R3/4K4 w - 80 1", 3, 0},
+        {"4k4/9/4P4/9/9/9/9/9/3R1R3/4K4 b - 80 1", 3, 3 - jq::SCORE_MATE},
+        {"4k4/9/4P4/9/9/9/9/9/3R1R3/4K4 b - 79 1", 5, 5 - jq::SCORE_MATE},
+    };
+    for (const FiftyCase& c : cases) {
+        set(c.fen);
+        EXPECT_EQ(jq::search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 2, c.ply, true, false),
+                  c.score)
+            << c.fen;
+    }
+}
+
+TEST_F(Node, WithTheOnlyMoveExcludedTheNodeReturnsAlpha) {
+    set("4k4/R8/9/9/9/9/9/9/1R7/3K5 b - 0 1");  // e9f9 is black's one legal move
+    t.excluded_stack[1] = jq::make_move(square("e9"), square("f9"));
+    EXPECT_EQ(jq::search(t, -50, -49, 2, 1, false, false), -50);
+    t.excluded_stack[1] = jq::MOVE_NONE;
+    EXPECT_LT(jq::search(t, -50, -49, 2, 1, false, false), -50);
+}
+
+TEST_F(Node, ANullMoveThatMatesReportsBeta) {
+    // Black, were it to move, would have no legal move: the null move's search is a mate.
+    set("4k4/9/4P4/9/9/9/9/9/3R1R3/4K4 w - 0 1");
+    EXPECT_EQ(jq::search(t, -1, 0, 12, 1, false, false), 0);
+}
+
+struct QsDarkCase {
+    int QsDarkPly;
+    int q;
+    bool captures;
+};
+
+TEST_F(Node, FaceDownCapturesOnlyInTheFirstQuiescencePlies) {
+    // Red's face-down pawn point a3 may take the undefended rook a4.
+    const QsDarkCase cases[] = {
+        {4, 0, true}, {4, 3, true}, {4, 4, false}, {4, 6, false}, {0, 0, false}};
+    for (const QsDarkCase& c : cases) {
+        ParamOverride dark(jq::QsDarkPly, c.QsDarkPly);
+        searcher.clear();
+        set("4k4/9/9/9/9/r8/X8/9/9/3K5 w P1 0 1");
+        const int stand_pat = jq::evaluate(t, 2);
+        const int v = jq::qsearch(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 2, c.q);
+        EXPECT_EQ(v > stand_pat, c.captures) << "QsDarkPly " << c.QsDarkPly << " q " << c.q;
+        EXPECT_EQ(nodes() > 0, c.captures) << "QsDarkPly " << c.QsDarkPly << " q " << c.q;
+    }
+}
+
+TEST_F(Node, QuiescenceWithoutQsTTLeavesTheTableAlone) {
+    ParamOverride off(jq::QsTT, 0);
+    set("4k4/9/9/9/9/9/r8/9/9/R2K5 w - 0 1");
+    EXPECT_GT(jq::qsearch(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, 0), 800);
+    EXPECT_TRUE(table_is_empty(searcher.state().table));
+    ParamOverride on(jq::QsTT, 1);
+    jq::qsearch(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, 0);
+    EXPECT_FALSE(table_is_empty(searcher.state().table));
+}
+
+struct OffsetCase {
+    int RootDarkPen, RootDarkHid, ThreatRevRoot, ThreatRevScale;
+    int offset;
+};
+
+TEST(RootOffset, PenaltyForARevealAndItsThreatRelief) {
+    // Red's face-down piece on e3 stands to lose 400 to the pawn e4; red has 1 face-down piece.
+    const Position pos = jq_testing::fen_position("5k3/9/9/9/9/4p4/4X4/9/9/3KR4 w R1P1 0 1");
+    const Move reveal = jq::make_move(square("e3"), square("e4"));
+    const Move rook = jq::make_move(square("e0"), square("e1"));
+    const OffsetCase cases[] = {
+        {100, 0, 0, 0, 100},  {100, 3, 0, 0, 100}, {100, 0, 0, 100, -200},
+        {0, 0, 0, 100, -300}, {0, 0, 0, 50, -200}, {0, 0, 70, 0, -70},
+    };
+    for (const OffsetCase& c : cases) {
+        ParamOverride pen(jq::RootDarkPen, c.RootDarkPen), hid(jq::RootDarkHid, c.RootDarkHid);
+        ParamOverride root(jq::ThreatRevRoot, c.ThreatRevRoot);
+        ParamOverride scale(jq::ThreatRevScale, c.ThreatRevScale);
+        jq::ThreatCache cache(pos);
+        EXPECT_EQ(jq::root_score_offset(pos, reveal, cache), c.offset)
+            << c.RootDarkPen << " " << c.RootDarkHid << " " << c.ThreatRevRoot << " "
+            << c.ThreatRevScale;
+        EXPECT_EQ(jq::root_score_offset(pos, rook, cache), 0);
+    }
+    // Above RootDarkHid face-down pieces the penalty is off.
+    ParamOverride pen(jq::RootDarkPen, 100), hid(jq::RootDarkHid, 3);
+    const Position start = jq_testing::fen_position(jq::START_FEN);
+    jq::ThreatCache cache(start);
+    EXPECT_EQ(jq::root_score_offset(start, jq::make_move(square("a3"), square("a4")), cache), 0);
+}
+
+jq::SearchResult search_with(const Position& pos, jq::Limits limits) {
+    jq::Searcher searcher(1);
+    return searcher.go(
+        pos, limits, [](const std::string&) {}, true);
+}
+
+TEST(Root, OneSearchmoveIsTheMovePlayedAndARevealIsRankedBelowByItsPenalty) {
+    const Position pos = jq_testing::fen_position(jq::START_FEN);
+    jq::Limits limits;
+    limits.depth = 3;
+    const Move reveal = jq::make_move(square("i3"), square("i4"));
+    limits.searchmoves = {reveal};
+    const jq::SearchResult plain = search_with(pos, limits);
+    EXPECT_EQ(plain.best_move, reveal);
+    EXPECT_EQ(plain.pv, std::vector<Move>{reveal}) << "a reveal ends the principal variation";
+    ParamOverride pen(jq::RootDarkPen, 100);
+    const jq::SearchResult penalised = search_with(pos, limits);
+    EXPECT_EQ(penalised.best_move, reveal);
+    EXPECT_EQ(penalised.score, plain.score - 100);
+}
+
+TEST(Root, APositionWithoutLegalMovesScoresMinusMate) {
+    jq::Searcher searcher(1);
+    jq::SearchThread& t = *searcher.state().threads[0];
+    t.pos = jq_testing::fen_position("4k4/9/4P4/9/9/9/9/9/3R1R3/4K4 b - 0 1");
+    jq::prepare_win_probability(t);
+    EXPECT_EQ(jq::root_search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 2, true, false),
+              -jq::SCORE_MATE);
+}
+
+}  // namespace
+}  // namespace jq_test
