@@ -1,11 +1,21 @@
 # tv_add_tests(NAME DIR LIBS...): one GoogleTest executable from DIR/*_test.cpp, when there are any.
 function(tv_add_tests name dir)
+  tv_add_test_program(${name} ${dir} GTest::gtest_main ${ARGN})
+endfunction()
+
+# tv_add_x11_tests(NAME DIR LIBS...): the same for tests that speak to an X server; their main makes
+# Xlib safe for threads before anything else.
+function(tv_add_x11_tests name dir)
+  tv_add_test_program(${name} ${dir} tv_x11_test_main ${ARGN})
+endfunction()
+
+function(tv_add_test_program name dir main)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} ${main} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
 

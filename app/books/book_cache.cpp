@@ -156,7 +156,7 @@ std::span<const IndexedMove> BookIndex::moves_of(std::int64_t key) const {
 }
 
 std::size_t BookIndex::memory_bytes() const {
-    // A node holds the pair and the next pointer (its cached hash too, for 64-bit keys not).
+    // A node of the map holds its pair and the pointer to the next node.
     constexpr std::size_t node = sizeof(std::pair<const std::int64_t, Run>) + sizeof(void*);
     return moves_.capacity() * sizeof(IndexedMove) + runs_.size() * node +
            runs_.bucket_count() * sizeof(void*);

@@ -63,7 +63,9 @@ TEST_F(BookConfigTest, AnUpdateStoresTheKeysOfTheRightTypeAndIgnoresTheRest) {
         JsonStore library = store();
         EXPECT_TRUE(update_book_config(library, c.update).ok()) << c.update;
         EXPECT_EQ(read_book_config(library.value), c.config) << c.update;
-        if (c.config == defaults_with()) EXPECT_FALSE(saved()) << c.update;
+        if (c.config == defaults_with()) {
+            EXPECT_FALSE(saved()) << c.update;
+        }
         std::filesystem::remove(folder_.path() / "library.json");
     }
 }
@@ -87,7 +89,8 @@ TEST_F(BookConfigTest, EachAppliedKeyIsSavedAndAFailedSaveStopsTheUpdate) {
 
 TEST_F(BookConfigTest, AStoreThatIsNoObjectRefusesToStoreAnything) {
     JsonStore library = store(Json::array({1}));
-    EXPECT_FALSE(update_book_config(library, {{"cloudTimeout", 10}}).ok());
+    EXPECT_EQ(error_of(update_book_config(library, {{"cloudTimeout", 10}}), ErrorKind::Storage),
+              "存储内容不是对象，无法设置 key 'cloudTimeout'");
     EXPECT_EQ(library.value, Json::array({1}));
     EXPECT_FALSE(saved());
     EXPECT_TRUE(update_book_config(library, {{"cloudTimeout", "10"}}).ok());

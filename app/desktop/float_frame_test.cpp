@@ -4,7 +4,7 @@
 #include "app/desktop/float_frame.h"
 
 #include "app/desktop/testdata/gtk_pump.h"
-#include "app/desktop/testdata/private_display.h"
+#include "app/testing/private_display.h"
 
 namespace tv {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "app/desktop/float_frame.h"
 #include "app/desktop/testdata/gtk_pump.h"
-#include "app/desktop/testdata/private_display.h"
 #include "app/desktop/window_service.h"
 #include "app/shell/float_mode.h"
+#include "app/testing/private_display.h"
 
 namespace tv {
 namespace {

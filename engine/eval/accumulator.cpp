@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/eval/aligned.h"
 #include "engine/eval/kernels.h"
@@ -17,7 +18,9 @@ constexpr int kCacheBuckets = 6;
 // A feature set of one bucket as bits: its board features first, then the pool features. As a
 // bit set the features come out ascending, and two sets differ by a few word operations.
 constexpr int kSetBits = kBoardFeaturesPerBucket + 2 * kPoolSideBlock;
-constexpr int kSetWords = (kSetBits + 63) / 64;
+constexpr int kSetWords = (kSetBits + 511) / 512 * 8;  // whole 64-byte blocks
+constexpr int kPoolWord = kBoardFeaturesPerBucket / 64;
+static_assert((kSetBits - 1) / 64 == kPoolWord, "the pool features share a word");
 using FeatureSet = std::uint64_t[kSetWords];
 
 struct alignas(64) RefreshEntry {
@@ -47,6 +50,17 @@ RefreshEntry* cache_entry(int perspective, int bucket, int mirror) {
         thread_cache.cache = cache;
     }
     return &thread_cache.cache->entries[(perspective * kCacheBuckets + bucket) * 2 + mirror];
+}
+
+// By whole vector stores written out: as a loop the compiler makes a slow string instruction of it.
+template <std::size_t... I>
+void clear_vectors(char* bytes, std::index_sequence<I...>) {
+    const auto zero = simd::Vec::set1_32(0);
+    (simd::Vec::store(bytes + I * simd::Vec::kBytes, zero), ...);
+}
+void clear(FeatureSet& set) {
+    clear_vectors(reinterpret_cast<char*>(set),
+                  std::make_index_sequence<sizeof set / simd::Vec::kBytes>{});
 }
 
 // values = src_values + the rows of `add` - the rows of `sub`, and psqt likewise (in place when
@@ -79,20 +93,27 @@ void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* 
                         std::int16_t* values, std::int32_t* psqt) {
     const QnnNet& net = qnn_net;
     const int board_base = kBoardFeaturesPerBucket * bucket, pool_base = net.pool_feature_base;
-    FeatureSet now;
-    std::memset(now, 0, sizeof now);
+    // The word of the pool features is gathered in a register: set bit by bit in memory it
+    // would be one long chain of dependent stores.
+    alignas(64) FeatureSet now;
+    clear(now);
+    std::uint64_t last_word = 0;
     for (int k = 0; k < count; ++k) {
         const int f = features[k];
         const int shift = f >= pool_base ? pool_base - kBoardFeaturesPerBucket : board_base;
         const int bit = f - shift;
-        now[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+        if (bit >> 6 == kPoolWord)
+            last_word |= mask;
+        else
+            now[bit >> 6] |= mask;
     }
+    now[kPoolWord] = last_word;
+    const int pool_step = pool_base - kBoardFeaturesPerBucket - board_base;
     auto feature_of = [&](int word, std::uint64_t& bits) {
         const int bit = word * 64 + std::countr_zero(bits);
         bits &= bits - 1;
-        return std::uint16_t(bit >= kBoardFeaturesPerBucket
-                                 ? bit - kBoardFeaturesPerBucket + pool_base
-                                 : bit + board_base);
+        return std::uint16_t(bit + board_base + (-(bit >= kBoardFeaturesPerBucket) & pool_step));
     };
     int sorted = 0;
     for (int w = 0; w < kSetWords; ++w)

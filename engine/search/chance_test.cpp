@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/position/position_testing.h"
 #include "engine/search/arith.h"
+#include "engine/search/driver.h"
+#include "engine/search/params.h"
+#include "engine/search/search.h"
 #include "engine/search/search_testing.h"
 
 namespace jq_test {
@@ -53,6 +59,166 @@ TEST(Chance, AFaceUpMoverIsItsChildSearchAndItsStacksAreWritten) {
     EXPECT_EQ(t.move_stack[1], std::int32_t(capture));
     EXPECT_EQ(t.moved_piece_stack[1], std::int8_t(jq::ROOK - 1));
     EXPECT_GE(v, 100) << "the rook won fails high on the window";
+}
+
+int square(const char* name) {
+    return jq::square_of(name[0] - 'a', name[1] - '0');
+}
+
+// A thread of a fresh searcher at `fen`, prepared as a search start prepares it.
+class ChanceNode : public ::testing::Test {
+  protected:
+    void set(const char* fen) {
+        searcher.clear();
+        t.pos = jq_testing::fen_position(fen);
+        jq::prepare_win_probability(t);
+        t.chance_layers_used = t.reveal_checks_used = 0;
+        t.chance_layer_budget = jq::MaxChanceLayers;
+        t.root_depth = 4;
+    }
+    // The expectation of the identities' children, each searched on its own from a cleared
+    // searcher, as the score of sum p_i W(v_i).
+    int expectation(const char* fen, jq::Move m, int depth, int q) {
+        set(fen);
+        const jq::IdentityList list = jq::identity_list(t.pos, t.pos.side_to_move);
+        double e = 0;
+        for (int i = 0; i < list.n; ++i) {
+            set(fen);
+            t.move_stack[1] = std::int32_t(m & 0x3FFF);
+            t.moved_piece_stack[1] = 7;
+            const int v =
+                jq::child_search(t, jq::with_identity(m, list.type[i]), -jq::SCORE_INFINITE,
+                                 jq::SCORE_INFINITE, depth, 1, false, false, q);
+            e += jq::win_prob_lookup(t, v) * (double(list.count[i]) / list.total);
+        }
+        const double p = std::min(t.wp_high, std::max(t.wp_low, e));
+        return std::clamp(jq::prob_to_score(t, p), -10000, 10000);
+    }
+    int node(const char* fen, jq::Move m, int alpha, int beta, int depth, int q) {
+        set(fen);
+        return jq::chance_node(t, m, alpha, beta, depth, 1, false, false, q);
+    }
+
+    jq::Searcher searcher{1};
+    jq::SearchThread& t = *searcher.state().threads[0];
+};
+
+// Red's face-down pawn point a3 takes the knight a4, which the rook a9 guards: each identity
+// loses a different piece.
+constexpr const char* kGuardedKnight = "r3k4/9/9/9/9/n8/X8/9/9/3K5 w R1N1P2 0 1";
+
+TEST_F(ChanceNode, AtTheFirstQuiescencePlyTheRevealIsTheExpectationOfItsIdentities) {
+    jq_testing::ParamOverride no_table(jq::QsTT, 0);
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    const int expected = expectation(kGuardedKnight, m, 0, 0);
+    EXPECT_EQ(node(kGuardedKnight, m, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 0, 0), expected);
+    EXPECT_TRUE(t.chance_layers_used == 0);
+    // One expanding node above: the representative alone.
+    set(kGuardedKnight);
+    t.chance_layers_used = 1;
+    const jq::IdentityList list = jq::identity_list(t.pos, jq::RED);
+    const int single =
+        jq::child_search(t, jq::with_identity(m, list.type[list.representative]),
+                         -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 0, 1, false, false, 0);
+    set(kGuardedKnight);
+    t.chance_layers_used = 1;
+    EXPECT_EQ(jq::chance_node(t, m, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 0, 1, false, false, 0),
+              single);
+}
+
+struct TailCase {
+    int ChanceTail;
+    int depth;  // of each identity's child
+};
+
+TEST_F(ChanceNode, WithTheBudgetUsedUpTheTailSearchesAtHalfOrNoDepth) {
+    jq_testing::ParamOverride layers(jq::ChanceXDepth, 0), mix(jq::ChanceMix, 0);
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    for (const TailCase c : {TailCase{2, 2}, TailCase{0, 0}}) {
+        jq_testing::ParamOverride tail(jq::ChanceTail, c.ChanceTail);
+        const int expected = expectation(kGuardedKnight, m, c.depth, -1);
+        set(kGuardedKnight);
+        t.chance_layers_used = t.chance_layer_budget;
+        EXPECT_EQ(
+            jq::chance_node(t, m, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 4, 1, false, false, -1),
+            expected)
+            << "ChanceTail " << c.ChanceTail;
+        EXPECT_EQ(t.chance_layers_used, t.chance_layer_budget);
+    }
+}
+
+TEST_F(ChanceNode, OneIdentityLeftIsSearchedAloneWithTheCallersWindow) {
+    const char* fen = "r3k4/9/9/9/9/n8/X8/9/9/3K5 w N2 0 1";
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    for (int depth : {0, 1, 3}) {
+        set(fen);
+        const int alone = jq::child_search(t, jq::with_identity(m, jq::KNIGHT), -300, 300, depth, 1,
+                                           false, false, -1);
+        const std::uint64_t nodes = t.nodes;
+        EXPECT_EQ(node(fen, m, -300, 300, depth, -1), alone) << depth;
+        EXPECT_EQ(t.nodes, nodes) << depth;
+    }
+}
+
+TEST_F(ChanceNode, AWindowAboveTheExpansionLimitReturnsAlphaUnsearched) {
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    EXPECT_EQ(node(kGuardedKnight, m, 10000, 10001, 0, 0), 10000);
+    EXPECT_EQ(t.nodes, 0u);
+    EXPECT_EQ(node(kGuardedKnight, m, -10002, -10001, 0, 0), -10001);
+    EXPECT_EQ(t.nodes, 0u);
+}
+
+TEST_F(ChanceNode, ASureWinStaysPositiveWhenWinProbabilitiesReachOne) {
+    // Whatever red's face-down a3 turns out to be, black is left without a legal move.
+    const char* fen = "4k4/9/4P4/9/9/9/X8/9/3R1R3/4K4 w R1P1 0 1";
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    jq_testing::ParamOverride k(jq::ChanceK, 100);
+    for (int mix : {0, 6}) {
+        jq_testing::ParamOverride mixed(jq::ChanceMix, mix);
+        for (const auto& window :
+             {std::pair{-jq::SCORE_INFINITE, jq::SCORE_INFINITE}, std::pair{-100, 100}}) {
+            set(fen);
+            ASSERT_EQ(t.wp_high, 1.0);
+            EXPECT_GT(jq::chance_node(t, m, window.first, window.second, 2, 1, true, false, -1), 0)
+                << "ChanceMix " << mix << " window " << window.first;
+        }
+    }
+}
+
+TEST_F(ChanceNode, MixedEstimatesOnlyForPrincipalVariationNodesWithChanceMixPv) {
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    int full;
+    {
+        jq_testing::ParamOverride mix(jq::ChanceMix, 0);
+        full = node(kGuardedKnight, m, 40, 41, 3, -1);
+    }
+    const std::uint64_t full_nodes = t.nodes;
+    jq_testing::ParamOverride pv_only(jq::ChanceMixPv, 1);
+    EXPECT_EQ(node(kGuardedKnight, m, 40, 41, 3, -1), full);
+    EXPECT_EQ(t.nodes, full_nodes);
+    EXPECT_EQ(t.chance_layers_used, 0);
+}
+
+// Node limits that stop searches at every stage, chance nodes among them.
+TEST(ChanceCounters, AreZeroAfterEveryStoppedSearch) {
+    const char* fens[] = {jq::START_FEN,
+                          "r1xxkxxxx/9/1x5c1/x1x1x1x1x/9/9/X1X1X1X1X/1C5X1/9/XXXXKXXXX w "
+                          "R2A2C1P5N2B2r1a2c1p5n2b2 2 2"};
+    jq_testing::ParamOverride checks(jq::RevealCheck, 4), layers(jq::MaxChanceLayers, 3);
+    jq::Searcher searcher(4);
+    for (const char* fen : fens) {
+        const jq::Position pos = jq_testing::fen_position(fen);
+        for (std::uint64_t nodes = 1024; nodes <= 50000; nodes += 1531) {
+            jq::Limits limits;
+            limits.nodes = nodes;
+            searcher.go(
+                pos, limits, [](const std::string&) {}, true);
+            for (const auto& block : searcher.state().threads) {
+                ASSERT_EQ(block->chance_layers_used, 0) << nodes;
+                ASSERT_EQ(block->reveal_checks_used, 0) << nodes;
+            }
+        }
+    }
 }
 
 }  // namespace

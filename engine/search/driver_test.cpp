@@ -156,5 +156,28 @@ TEST(Driver, OpeningsAtDepthFiveGiveALegalMoveAndRepeatInFreshSearchers) {
     }
 }
 
+struct Signature {
+    const char* move;
+    int score;
+    std::uint64_t nodes;
+};
+
+// Depth-6 searches of the openings from fresh searchers; this test runs in the host build and
+// in a plain x86-64 build, so every tier gives these. A change meant to alter the search
+// updates them.
+TEST(Driver, OpeningsGiveTheSameSignatureOnEveryTier) {
+    const Signature expected[] = {
+        {"h2h6", 34, 7507}, {"b7b3", 45, 7980}, {"b2c2", 439, 3473}, {"b2a2", 344, 3471}};
+    for (int i = 0; i < 4; ++i) {
+        jq::Searcher searcher(16);
+        const jq::SearchResult r = searcher.go(
+            jq_testing::fen_position(kOpenings[i]), depth_limit(6), [](const std::string&) {},
+            true);
+        EXPECT_EQ(jq::move_to_uci(r.best_move), expected[i].move) << kOpenings[i];
+        EXPECT_EQ(r.score, expected[i].score) << kOpenings[i];
+        EXPECT_EQ(r.nodes, expected[i].nodes) << kOpenings[i];
+    }
+}
+
 }  // namespace
 }  // namespace jq_test

@@ -45,22 +45,6 @@ void Deferral::release() {
 
 namespace {
 
-// Makes `m` at `ply` as a child step does: the child's bucket fetched, the evaluation's record
-// of ply + 1 written, the node counted.
-void make_child(SearchThread& t, Move m, int ply, UndoInfo& undo) {
-    Position& pos = t.pos;
-    tt_prefetch(*t.table, pos.key_after(m));
-    if (t.net_ready) {
-        PlyDelta& slot = t.eval.ply_deltas[ply + 1];
-        slot.refresh_required = 0;
-        pos.feature_delta(m, slot.delta);
-        slot.delta_valid = 0xFF;
-        t.eval.acc_state[ply + 1] = 0;
-    }
-    pos.do_move(m, undo);
-    count_node(t);
-}
-
 // The checking pieces of a check run, counted 1, 2 or 3 (and more).
 int checkers_counted(const PlyHistory& entry) {
     return std::clamp(entry.check_mask.popcount(), 1, 3);
@@ -170,6 +154,20 @@ int probcut(SearchThread& t, int beta, int depth, int ply, bool cut_node, int ev
 
 }  // namespace
 
+void make_child(SearchThread& t, Move m, int ply, UndoInfo& undo, bool counted) {
+    Position& pos = t.pos;
+    tt_prefetch(*t.table, pos.key_after(m));
+    if (t.net_ready) {
+        PlyDelta& slot = t.eval.ply_deltas[ply + 1];
+        slot.refresh_required = 0;
+        pos.feature_delta(m, slot.delta);
+        slot.delta_valid = 0xFF;
+        t.eval.acc_state[ply + 1] = 0;
+    }
+    pos.do_move(m, undo);
+    if (counted) count_node(t);
+}
+
 int repetition_score(Position& pos) {
     switch (pos.repetition_verdict()) {
         case REPETITION_DRAW:
@@ -234,7 +232,7 @@ int child_search(SearchThread& t, Move m, int alpha, int beta, int depth, int pl
                  bool cut_node, int q) {
     Position& pos = t.pos;
     UndoInfo undo;
-    make_child(t, m, ply, undo);
+    make_child(t, m, ply, undo, true);
     const int v = q < 0 ? search(t, -beta, -alpha, depth, ply + 1, pv_node, !cut_node)
                         : qsearch(t, -beta, -alpha, ply + 1, q + 1);
     pos.undo_move(m, undo);
@@ -244,7 +242,7 @@ int child_search(SearchThread& t, Move m, int alpha, int beta, int depth, int pl
 int probe_search(SearchThread& t, Move m, int depth, int ply) {
     Position& pos = t.pos;
     UndoInfo undo;
-    make_child(t, m, ply, undo);
+    make_child(t, m, ply, undo, true);
     int v = SCORE_NONE;
     if (ChanceMixTT != 0) {
         const TTProbe probe = tt_probe(*t.table, pos.key);

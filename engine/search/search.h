@@ -33,6 +33,10 @@ int qsearch(SearchThread& t, int alpha, int beta, int ply, int q);
 // iter_best_score and the principal variation in pv_table row 0.
 int root_search(SearchThread& t, int alpha, int beta, int depth, bool pv_node, bool cut_node);
 
+// Makes `m` at `ply` as a child step does: the child's bucket fetched, the evaluation's record
+// of ply + 1 written and, when `counted`, the node counted.
+void make_child(SearchThread& t, Move m, int ply, UndoInfo& undo, bool counted);
+
 // A move whose outcome is fixed, searched at ply + 1: principal-variation search when q < 0,
 // else quiescence search at depth q + 1. Returns the value for the mover.
 int child_search(SearchThread& t, Move m, int alpha, int beta, int depth, int ply, bool pv_node,

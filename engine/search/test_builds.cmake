@@ -1,7 +1,8 @@
-# The search arithmetic tests once more for plain x86-64, where every fused multiply-add is done
-# in software: the same digests and tables as the host tier's build prove the bits agree.
+# The search arithmetic and whole-search tests once more for plain x86-64, where every fused
+# multiply-add is done in software: the same digests, tables and search signatures as the host
+# tier's build prove the bits agree.
 
-set(JQ_SEARCH_TIER_TESTS arith_test)
+set(JQ_SEARCH_TIER_TESTS arith_test driver_test)
 
 function(jq_search_tier_tests tier)
   jq_tier_ns(ns ${tier})

@@ -1,0 +1,54 @@
+#include "app/testing/window_props.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tv::testdata {
+
+namespace {
+
+// A connection for one request, to a window the test knows is there.
+struct Connection {
+    Display* display = XOpenDisplay(nullptr);
+    ~Connection() {
+        if (display) XCloseDisplay(display);
+    }
+};
+
+}  // namespace
+
+std::vector<long> cardinal_property(std::int64_t window, const std::string& name) {
+    Connection c;
+    if (!c.display) return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(c.display, Window(window), XInternAtom(c.display, name.c_str(), False),
+                           0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        auto* longs = reinterpret_cast<long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+void set_cardinal_property(std::int64_t window, const std::string& name, std::vector<long> values) {
+    Connection c;
+    if (!c.display) return;
+    XChangeProperty(c.display, Window(window), XInternAtom(c.display, name.c_str(), False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(values.data()), int(values.size()));
+    XSync(c.display, False);
+}
+
+FrameExtents frame_extents(std::int64_t window) {
+    auto values = cardinal_property(window, "_NET_FRAME_EXTENTS");
+    if (values.size() != 4) return {};
+    return {values[0], values[1], values[2], values[3]};
+}
+
+}  // namespace tv::testdata
