@@ -151,6 +151,11 @@ WebKitWebContext* create_web_context(WebContextSpec spec) {
         context, scheme.c_str(), serve_scheme_request, new SchemeServer(std::move(spec.serve)),
         [](gpointer p) { delete static_cast<SchemeServer*>(p); });
 
+    // The interface is Chinese; under the C locale the view would report "C" as its language,
+    // which no Intl formatter of the page accepts.
+    const gchar* languages[] = {"zh-CN", nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
+
     if (spec.automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
         g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), nullptr);

@@ -12,9 +12,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_common import (  # noqa: E402,F401
-    EVENTS_SO_FAR, OUTCOME, RECORD_EVENTS, START_CALL, STEP_TIMEOUT, WAIT_FOR_BRIDGE,
-    WAIT_FOR_CALL, WAIT_FOR_EVENT, WAIT_FOR_VALUE, WAIT_FOR_VALUE_OF, WebDriver, check, free_port,
-    press_keys, private_home, stop_driver, summary, wait_for_driver, xtest_click, xtest_drag)
+    EVENTS_SO_FAR, OUTCOME, RECORD_EVENTS, RECORD_PAGE_EVENTS, START_CALL, STEP_TIMEOUT,
+    WAIT_FOR_BRIDGE, WAIT_FOR_CALL, WAIT_FOR_EVENT, WAIT_FOR_VALUE, WAIT_FOR_VALUE_OF, WebDriver,
+    check, free_port, press_keys, private_home, stop_driver, summary, wait_for_driver, xtest_click,
+    xtest_drag)
 from desktop_launches import (APP_SOCKET, fatal_start_text, restart_outcome,  # noqa: E402
                               separate_instance, start_with_ctrl_f5_taken, start_without_display,
                               wait_for_exit)
@@ -163,10 +164,11 @@ def check_start_ups(program, driver_binary, env):
     with separate_instance(program, driver_binary, env, [link], GDK_SCALE="2") as (scaled, _, _):
         window = scaled.run(OUTCOME, "plugin:window|scale_factor", {})
         page = scaled.run("done(window.devicePixelRatio)")
-        scaled.run(RECORD_EVENTS, ["file-opened"])
-        scaled.run(WAIT_FOR_EVENT, "file-opened", 1)
+        # The page is the first listener and takes what the shell held for it.
+        scaled.run(RECORD_PAGE_EVENTS, ["file-opened"])
+        scaled.run(WAIT_FOR_EVENT, "page:file-opened", 1)
         time.sleep(0.7)
-        opened = scaled.run(EVENTS_SO_FAR, "file-opened")
+        opened = scaled.run(EVENTS_SO_FAR, "page:file-opened")
     results.append(check("the page is drawn at the window's scale factor",
                          window == {"ok": True, "value": 2} and page == 2, (window, page)))
     results.append(check("a deep link that starts the program reaches the page once",
@@ -296,7 +298,7 @@ def check_links(web, opened):
                                          "mailto:someone@example.com"], got))
     href = web.run(WAIT_FOR_BRIDGE)
     results.append(check("the view stays on the application's page",
-                         href == "tvweb://localhost/", href))
+                         href == "tvweb://localhost/#/index", href))
     return results
 
 
@@ -348,9 +350,9 @@ def check_hand_over(web, program, env, record_dir):
                             timeout=STEP_TIMEOUT, capture_output=True)
     results.append(check("a second launch hands over and ends", second.returncode == 0,
                          second.stderr.decode(errors="replace")))
-    got = web.run(WAIT_FOR_EVENT, "file-opened", 2)
+    got = web.run(WAIT_FOR_EVENT, "file-opened", 1)
     results.append(check("the second launch's record reaches the page as file-opened",
-                         got[1:] == [[os.path.join(record_dir, "game.pgn")]], got))
+                         got == [[os.path.join(record_dir, "game.pgn")]], got))
     got = web.run(WAIT_FOR_VALUE, "plugin:window|is_minimized", {}, False)
     results.append(check("a second launch restores the minimised window", got is False, got))
 
@@ -359,9 +361,9 @@ def check_hand_over(web, program, env, record_dir):
     # Opened as the desktop opens it: through the entry that names the program as the scheme's
     # handler.
     subprocess.run(["gio", "open", link], env=env, timeout=STEP_TIMEOUT)
-    got = web.run(WAIT_FOR_EVENT, "file-opened", 3)
+    got = web.run(WAIT_FOR_EVENT, "file-opened", 2)
     results.append(check("a deep link reaches the page once, as its address",
-                         got[2:] == [[link]], got))
+                         got[1:] == [[link]], got))
 
     press_keys([F5])
     press_keys([CONTROL_L, F5])
@@ -377,7 +379,7 @@ def check_hand_over(web, program, env, record_dir):
     results.append(check("Ctrl+F5 emits with Caps Lock or Num Lock on", got == [None] * 3, got))
     got = web.run(EVENTS_SO_FAR, "file-opened")
     results.append(check("a launch without records or links hands nothing over",
-                         len(got) == 3, got))
+                         len(got) == 2, got))
     return results
 
 
@@ -412,10 +414,13 @@ def main():
             href = web.run(WAIT_FOR_BRIDGE)
             results.append(check("page served from tvweb", href.startswith("tvweb://localhost/"),
                                  href))
-            web.run(RECORD_EVENTS, ["file-opened", "bridge-toggle", "echo"])
-            got = web.run(WAIT_FOR_EVENT, "file-opened", 1)
+            # The page is the first listener and takes what the shell held for it; the test's own
+            # listeners come after it.
+            web.run(RECORD_PAGE_EVENTS, ["file-opened"])
+            got = web.run(WAIT_FOR_EVENT, "page:file-opened", 1)
             results.append(check("the start-up record reaches the page as file-opened",
                                  got == [["Opening.PGN"]], got))
+            web.run(RECORD_EVENTS, ["file-opened", "bridge-toggle", "echo"])
             results += check_commands(web)
             results += check_services(web, env)
             results += check_input(web)

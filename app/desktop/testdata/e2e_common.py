@@ -255,6 +255,17 @@ Promise.all(arguments[0].map((name) => window.tvShell.listen(name, (e) => {
 }))).then(() => done('ok'), (err) => done('listen failed: ' + err));
 """
 
+# Listeners that record the window events the page dispatches, under "page:" + name.
+RECORD_PAGE_EVENTS = """
+window.received = window.received || {};
+for (const name of arguments[0]) {
+  window.addEventListener(name, (e) => {
+    (window.received['page:' + name] = window.received['page:' + name] || []).push(e.detail);
+  });
+}
+done('ok');
+"""
+
 # Waits are bounded well inside the script time-out, so a check that fails reports what it got.
 WAIT_FOR_EVENT = """
 const [name, count] = [arguments[0], arguments[1]];

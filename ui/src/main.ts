@@ -1,0 +1,21 @@
+// The style sheets in the page's order: chart, board, component kit, then the interface's own.
+import 'uplot/dist/uPlot.min.css';
+import './packages/chess-ui';
+import 'tdesign-vue-next/es/style/index.css';
+import 'tdesign-icons-vue-next/esm/style/index.css';
+import { createPinia } from 'pinia';
+import TDesign from 'tdesign-vue-next';
+import { createApp } from 'vue';
+import App from './App.vue';
+import './app.css';
+import { ON_DEMAND, onDemand } from './on-demand';
+import { createAppRouter } from './router';
+import { preloadSounds } from './sound';
+
+const app = createApp(App);
+app.use(createPinia());
+app.use(createAppRouter());
+app.use(TDesign);
+app.provide(ON_DEMAND, onDemand);
+app.mount('#app');
+preloadSounds();

@@ -1,0 +1,2 @@
+export * from './status';
+export { createEngineWorker } from './worker-client';

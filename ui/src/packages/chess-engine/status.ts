@@ -1,0 +1,7 @@
+export enum EngineStatus {
+  IDLE = 'IDLE',
+  SEARCHING = 'SEARCHING',
+  PONDERING = 'PONDERING',
+  STOPPING = 'STOPPING',
+  ERROR = 'ERROR',
+}

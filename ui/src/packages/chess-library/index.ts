@@ -1,0 +1,3 @@
+// How a move is picked among the book's moves for a position.
+export const MOVE_SELECTION_STRATEGIES = ['bestScore', 'randomTop', 'random'] as const;
+export type MoveSelectionStrategy = (typeof MOVE_SELECTION_STRATEGIES)[number];

@@ -1,0 +1,48 @@
+// What the Chromium page tests share: ui/dist served from loopback, the browser, a page with a
+// stand-in for the desktop shell injected before the page's own scripts, and screenshots.
+import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchChromium } from '../../tools/chromium.mjs';
+
+const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png',
+  '.webp': 'image/webp', '.mp3': 'audio/mpeg', '.db': 'application/octet-stream',
+};
+
+// Serves the built files; a path that is no file gets the page, as the desktop program does.
+export function serveDist() {
+  const server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+    let file = join(dist, path);
+    if (!existsSync(file) || !statSync(file).isFile()) file = join(dist, 'index.html');
+    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+// The page with `shellScript` run before any of its own; console errors and page errors collected.
+export async function openPage(browser, url, shellScript) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
+  if (shellScript) await context.addInitScript(shellScript);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  return { page, errors, close: () => context.close() };
+}
+
+export async function screenshot(page, view) {
+  const dir = process.env.TV_SCREENSHOTS;
+  if (!dir) return;
+  mkdirSync(dir, { recursive: true });
+  await page.screenshot({ path: join(dir, `${view}.png`) });
+}
+
+export { launchChromium };
