@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
+#include "app/desktop/main_thread.h"
 #include "app/shell/float_frame_rules.h"
 
 namespace tv {
@@ -275,22 +277,20 @@ void install_float_frame_subclass(GtkWindow* window, FloatFrameState& state) {
     g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), nullptr);
     if (gtk_widget_get_realized(widget)) on_realize(widget, nullptr);
 
-    // Float mode changes on a command thread; the strips follow on the main loop.
-    auto* weak = new GWeakRef;
-    g_weak_ref_init(weak, window);
+    // Float mode changes on a command thread; the strips follow on the main loop. The weak
+    // reference goes with the last of the change handler and the runs it queued.
+    std::shared_ptr<GWeakRef> weak(new GWeakRef, [](GWeakRef* ref) {
+        g_weak_ref_clear(ref);
+        delete ref;
+    });
+    g_weak_ref_init(weak.get(), window);
     state.on_change = [weak] {
-        g_main_context_invoke(
-            nullptr,
-            [](gpointer data) -> gboolean {
-                auto* window =
-                    static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
-                if (window) {
-                    if (Frame* frame = frame_of(window)) update_strips(*frame);
-                    g_object_unref(window);
-                }
-                return G_SOURCE_REMOVE;
-            },
-            weak);
+        run_on_main_thread([weak] {
+            auto* window = static_cast<GtkWidget*>(g_weak_ref_get(weak.get()));
+            if (!window) return;
+            if (Frame* frame = frame_of(window)) update_strips(*frame);
+            g_object_unref(window);
+        });
     };
 }
 

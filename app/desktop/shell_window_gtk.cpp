@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 
+#include "app/desktop/main_thread.h"
 #include "app/desktop/window_service.h"
 #include "app/shell/float_mode.h"
 
@@ -16,17 +17,6 @@ using nlohmann::json;
 
 // How long a command waits for the main loop before it gives up on the window.
 constexpr auto kAnswerTime = std::chrono::seconds(5);
-
-void queue_on_main_loop(std::function<void()> work) {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(work)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
 
 int scale_of(GtkWindow* window) {
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
@@ -172,7 +162,7 @@ Result<T> GtkShellWindow::on_main_thread(Fn fn) {
     if (std::this_thread::get_id() == main_thread_) return run();
     auto outcome = std::make_shared<std::promise<Result<T>>>();
     auto answer = outcome->get_future();
-    queue_on_main_loop([outcome, run] { outcome->set_value(run()); });
+    run_on_main_thread([outcome, run] { outcome->set_value(run()); });
     if (answer.wait_for(kAnswerTime) != std::future_status::ready) {
         return AppError::io("主窗口无响应");
     }

@@ -183,6 +183,18 @@ TEST(SchemeWrite, AReadOnlyFolderLeavesTheOldFileWhole) {
     EXPECT_EQ(names_in(folders.schemes()), std::vector<std::string>{"a.json"});
 }
 
+TEST(SchemeWrite, ANameThatIsNoRegularFileIsRefusedUntouched) {
+    SchemeFolders folders;
+    std::filesystem::create_directories(folders.schemes());
+    const auto fifo = folders.schemes() / "a.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto refused = write_scheme_file(folders.schemes(), Json{{"id", "a"}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), AppError::io("不是普通文件: " + fifo.string()));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(names_in(folders.schemes()), std::vector<std::string>{"a.json"});
+}
+
 TEST(SchemeWrite, TheDefaultGeneralSchemeIsTheRecordOfTheGeneralScheme) {
     EXPECT_EQ(*pretty_json(default_general_scheme()),
               "{\n"

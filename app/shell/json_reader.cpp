@@ -403,7 +403,8 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
     } else if (S_ISDIR(info.st_mode)) {
         code = EISDIR;
     } else if (!S_ISREG(info.st_mode)) {
-        code = EINVAL;
+        ::close(fd);
+        return AppError::io("不是普通文件: " + path.string());
     } else {
         text.reserve(static_cast<std::size_t>(info.st_size));
         char buffer[65536];

@@ -35,7 +35,8 @@ using JsonMemberCheck =
 Result<Json> parse_json(std::string_view text, const JsonMemberCheck& check = {});
 
 // The bytes of a whole regular file, unchecked. Io with the system's text when it cannot be
-// read; a file that is not a regular file (a folder, FIFO, device) is refused unread.
+// read; a file that is not a regular file is refused unread, a folder with the system's text,
+// anything else (a FIFO, device, socket) with "不是普通文件: <path>"; a FIFO is never waited on.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
 // Reads a whole regular file and parses it. A file that cannot be read is an Io error with the

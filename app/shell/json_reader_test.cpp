@@ -114,7 +114,8 @@ TEST(JsonReader, FilesAreReadWholeAndOnlyWhenRegular) {
     EXPECT_EQ(missing.error(), AppError::io("No such file or directory (os error 2)"));
     EXPECT_EQ(read_json_file(folder.path()).error(), AppError::io("Is a directory (os error 21)"));
     ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
-    EXPECT_EQ(read_json_file(folder.path() / "fifo").error().kind, ErrorKind::Io);
+    EXPECT_EQ(read_json_file(folder.path() / "fifo").error(),
+              AppError::io("不是普通文件: " + (folder.path() / "fifo").string()));
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "app/shell/json_reader.h"
 #include "app/shell/log.h"
 #include "app/shell/replace_file.h"
 
@@ -58,17 +57,16 @@ JsonStore json_store_open(std::string_view part, const std::filesystem::path& fo
                           const Json& fallback) {
     JsonStore store{folder / (std::string(part) + ".json"), fallback};
     std::error_code error;
-    if (std::filesystem::status(store.path, error).type() !=
-            std::filesystem::file_type::not_found &&
-        !error) {
-        std::ifstream in(store.path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.is_open() && !in.bad()) {
-            try {
-                json_deep_merge(store.value, Json::parse(bytes));
-            } catch (const Json::exception& e) {
-                set_aside_broken(store.path, e.what());
-            }
+    if (std::filesystem::symlink_status(store.path, error).type() !=
+        std::filesystem::file_type::not_found) {
+        auto text = read_text_file(store.path);
+        if (!text) {
+            log_warn("存储文件无法读取，已使用默认值: " + store.path.string() + ": " +
+                     text.error().message);
+        } else if (auto value = parse_json(*text)) {
+            json_deep_merge(store.value, *value);
+        } else {
+            set_aside_broken(store.path, value.error().message);
         }
     }
     std::filesystem::create_directories(store.path.parent_path(), error);

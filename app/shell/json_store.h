@@ -22,9 +22,10 @@ struct JsonStore {
     Json value;
 };
 
-// Reads "<folder>/<part>.json" merged over `fallback`. A missing or unreadable file gives the
-// fallback; an unparsable one is first copied aside as "<file>.bad-<UTC time>" and logged.
-// Never writes the part's file and never fails.
+// Reads "<folder>/<part>.json" merged over `fallback`, with the strict reader and its nesting
+// limit. A missing file gives the fallback; so does one that cannot be read or is not a regular
+// file (logged, never waited on); an unparsable one is first copied aside as
+// "<file>.bad-<UTC time>" and logged. Never writes the part's file and never fails.
 JsonStore json_store_open(std::string_view part, const std::filesystem::path& folder,
                           const Json& fallback);
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "app/shell/app_state.h"
+#include "app/shell/log_capture_testing.h"
 #include "app/shell/temp_folder_testing.h"
 
 namespace tv {
@@ -62,6 +67,47 @@ TEST(JsonStoreOpen, AnUnparsableFileIsSetAsideAndTheDefaultUsed) {
         ASSERT_TRUE(json_store_set(store, "k", 1).ok());
         EXPECT_EQ(Json::parse(read_file(store.path)), Json::parse(R"({"k":1})"));
     }
+}
+
+// Nothing a user leaves in a part's place stops the start: each gives the default and a log line.
+TEST(JsonStoreOpen, AFileThatCannotBeReadGivesTheDefault) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string logged;  // after the part's path
+    };
+    const Case cases[] = {
+        {"folder", [](const auto& p) { std::filesystem::create_directory(p); },
+         ": Is a directory (os error 21)"},
+        {"FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         ": 不是普通文件: "},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto path = folder.path() / "setting.json";
+        c.make(path);
+        LogCapture log;
+        JsonStore store = json_store_open("setting", folder.path(), Json{{"d", 1}});
+        EXPECT_EQ(store.value, Json({{"d", 1}})) << c.name;
+        EXPECT_TRUE(log.has("存储文件无法读取，已使用默认值: " + path.string() + c.logged))
+            << c.name << "\n"
+            << log.text();
+    }
+}
+
+// Nesting past the reader's limit would overflow the stack of every copy and merge.
+TEST(JsonStoreOpen, NestingDeeperThanTheReaderTakesIsUnparsable) {
+    TempFolder folder;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    write_file(folder.path() / "setting.json", deep);
+    LogCapture log;
+    JsonStore store = json_store_open("setting", folder.path(), Json::object());
+    EXPECT_EQ(store.value, Json::object());
+    EXPECT_TRUE(log.has("recursion limit exceeded at line 1 column 128")) << log.text();
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        copies += entry.path().filename().string().rfind("setting.json.bad-", 0) == 0;
+    EXPECT_EQ(copies, 1);
 }
 
 TEST(JsonStoreSave, WritesTwoSpaceIndentSortedKeysAndNoFinalLineBreak) {

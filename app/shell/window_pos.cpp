@@ -1,13 +1,12 @@
 #include "app/shell/window_pos.h"
 
 #include <atomic>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "app/shell/json_reader.h"
 #include "app/shell/log.h"
 #include "app/shell/replace_file.h"
 
@@ -84,10 +83,8 @@ bool WindowPosStore::has_state_file() const {
 void WindowPosStore::load() {
     auto file = shared_->state_file();
     if (!file) return;
-    std::ifstream in(*file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    nlohmann::json doc = parse_window_pos(text.str());  // null when missing or unreadable
+    auto text = read_text_file(*file);
+    nlohmann::json doc = text ? parse_window_pos(*text) : nlohmann::json();  // null: unreadable
     std::lock_guard lock(shared_->doc_mutex);
     shared_->doc = std::move(doc);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/shell/compact_json.h"
+#include "app/shell/json_reader.h"
 
 namespace tv {
 
@@ -136,8 +137,8 @@ std::string window_pos_text(const nlohmann::json& doc) {
 }
 
 nlohmann::json parse_window_pos(const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    return doc.is_object() ? doc : nlohmann::json();
+    auto doc = parse_json(text);
+    return doc && doc->is_object() ? *doc : nlohmann::json();
 }
 
 }  // namespace tv

@@ -83,7 +83,7 @@ nlohmann::json window_pos_document(nlohmann::json doc, std::optional<PhysicalPoi
 // Compact JSON with the keys in ascending order.
 std::string window_pos_text(const nlohmann::json& doc);
 
-// The parsed file when it holds a JSON object, else null.
+// The parsed file when it holds a JSON object within the reader's nesting limit, else null.
 nlohmann::json parse_window_pos(const std::string& text);
 
 }  // namespace tv

@@ -115,8 +115,9 @@ TEST(WindowPosRules, TheFileIsCompactWithSortedKeysAndKeepsUnknownKeys) {
 
 TEST(WindowPosRules, OnlyAJsonObjectCountsAsADocument) {
     EXPECT_TRUE(parse_window_pos(R"({"x":1})").is_object());
-    for (const char* text : {"", "{", "[1,2]", "3", "\"x\"", "null"}) {
-        EXPECT_TRUE(parse_window_pos(text).is_null()) << text;
+    const std::string deep = "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (std::string text : {"", "{", "[1,2]", "3", "\"x\"", "null", deep.c_str()}) {
+        EXPECT_TRUE(parse_window_pos(text).is_null()) << text.substr(0, 20);
     }
 }
 

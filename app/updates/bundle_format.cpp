@@ -1,6 +1,5 @@
 #include "app/updates/bundle_format.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -32,16 +31,17 @@ std::string_view first_three_parts(std::string_view version) {
     return version.substr(0, end);
 }
 
-// The SHA-256 of the file as 64 lowercase hexadecimal digits, or nothing when it cannot be read.
-std::optional<std::string> sha256_hex(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+// The SHA-256 of the bundle file as 64 lowercase hexadecimal digits, or nothing when it cannot be
+// read.
+std::optional<std::string> sha256_hex(const fs::path& folder, std::string_view relative) {
+    BundleFile file = open_bundle_file(folder, relative);
+    if (!file) return std::nullopt;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
     unsigned char buffer[kHashBuffer];
     while (ok) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             ok = got == 0;
@@ -49,7 +49,6 @@ std::optional<std::string> sha256_hex(const fs::path& path) {
         }
         ok = EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(got)) == 1;
     }
-    ::close(fd);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
@@ -107,9 +106,8 @@ std::optional<std::string> web_bundle_request_path(std::string_view path) {
 }
 
 bool web_bundle_folder_ready(const fs::path& folder, std::string_view version) {
-    std::error_code error;
-    if (!fs::is_regular_file(folder / kBundleEntryPage, error)) return false;
-    auto text = read_whole_file(folder / kBundleManifestFile);
+    if (!open_bundle_file(folder, kBundleEntryPage)) return false;
+    auto text = read_bundle_file(folder, kBundleManifestFile);
     if (!text) return false;
     nlohmann::json manifest = nlohmann::json::parse(*text, nullptr, false);
     if (!manifest.is_object()) return false;
@@ -126,7 +124,7 @@ Result<void> web_bundle_verify(const nlohmann::json& manifest, const fs::path& f
         auto path = web_bundle_normalize_path(key);
         if (!path) return AppError::bad_request("前端资源包路径不合法");
         std::string expected = value.is_string() ? value.get<std::string>() : std::string();
-        auto actual = sha256_hex(folder / *path);
+        auto actual = sha256_hex(folder, *path);
         if (!actual) return AppError::bad_request("前端资源包缺少文件");
         if (!equal_ignoring_ascii_case(*actual, expected)) {
             return AppError::bad_request("前端资源包校验失败");

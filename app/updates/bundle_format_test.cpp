@@ -1,6 +1,7 @@
 #include "app/updates/bundle_format.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/updates/bundle_testing.h"
 
@@ -109,6 +110,10 @@ TEST_F(BundleFolder, ReadyTest) {
     std::filesystem::remove(folder() / "index.html");
     std::filesystem::create_directory(folder() / "index.html");
     EXPECT_FALSE(web_bundle_folder_ready(folder(), "1.1.0.7"));
+    std::filesystem::remove(folder() / "index.html");
+    write_file(folder() / "real.html", "<p>entry</p>");
+    std::filesystem::create_symlink("real.html", folder() / "index.html");
+    EXPECT_FALSE(web_bundle_folder_ready(folder(), "1.1.0.7"));  // a link is no bundle file
 }
 
 TEST_F(BundleFolder, Verification) {
@@ -135,12 +140,19 @@ TEST_F(BundleFolder, Verification) {
         {"digest cut short", Json{{"files", {{"a.js", a.substr(1)}}}}, "前端资源包校验失败"},
         {"missing file", Json{{"files", {{"b.js", a}}}}, "前端资源包缺少文件"},
         {"a folder", Json{{"files", {{"assets", a}}}}, "前端资源包缺少文件"},
+        {"a link to a good file", Json{{"files", {{"link.js", a}}}}, "前端资源包缺少文件"},
+        {"a file in a linked folder", Json{{"files", {{"linked/app.js", upper_app}}}},
+         "前端资源包缺少文件"},
+        {"a FIFO", Json{{"files", {{"pipe.js", a}}}}, "前端资源包缺少文件"},
         {"backslash key", Json{{"files", {{"assets\\app.js", a}}}}, "前端资源包路径不合法"},
         {"escaping key", Json{{"files", {{"../x", a}}}}, "前端资源包路径不合法"},
         {"first in key order decides", Json{{"files", {{"b.js", a}, {"a.js", sha256_of("x")}}}},
          "前端资源包校验失败"},
     };
     write_file(folder() / "assets\\app.js", "app");
+    std::filesystem::create_symlink("a.js", folder() / "link.js");
+    std::filesystem::create_directory_symlink("assets", folder() / "linked");
+    ASSERT_EQ(::mkfifo((folder() / "pipe.js").c_str(), 0600), 0);
     for (const auto& c : cases) {
         auto verified = web_bundle_verify(c.manifest, folder());
         if (!c.error) {

@@ -56,12 +56,12 @@ WebResponse serve_bundle(const WebBundles& bundles, const std::string& version,
                          const std::string& path, std::string_view cache) {
     auto folder = web_bundle_version_valid(bundles.host().app_data, version);
     if (!folder) return web_bundle_not_found();
-    if (auto bytes = read_whole_file(*folder / path)) {
+    if (auto bytes = read_bundle_file(*folder, path)) {
         return web_bundle_response(200, mime_for_extension(path), cache, std::move(*bytes));
     }
     // A path without '.' is a route of the interface: its entry page answers it.
     if (path.find('.') != std::string::npos) return web_bundle_not_found();
-    if (auto page = read_whole_file(*folder / kBundleEntryPage)) {
+    if (auto page = read_bundle_file(*folder, kBundleEntryPage)) {
         return web_bundle_response(200, kHtmlType, kCachePage, std::move(*page));
     }
     return web_bundle_not_found();

@@ -1,6 +1,7 @@
 #include "app/updates/web_serve.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/config/embedded_testing.h"
 #include "app/updates/bundle_testing.h"
@@ -84,6 +85,11 @@ class BundleMode : public ::testing::Test {
         write_file(fake_.web() / "web-state.json", "secret");
         std::filesystem::create_directories(fake_.web() / "1.1.0.4/folder.d");
         std::filesystem::create_directories(fake_.web() / "1.1.0.4/routes");
+        // Links and a FIFO inside the bundle are never followed or waited on.
+        std::filesystem::create_symlink("assets/app.js", fake_.web() / "1.1.0.4/linked.js");
+        std::filesystem::create_symlink("../web-state.json", fake_.web() / "1.1.0.4/state.json");
+        std::filesystem::create_directory_symlink("assets", fake_.web() / "1.1.0.4/linked.d");
+        ::mkfifo((fake_.web() / "1.1.0.4/pipe.js").c_str(), 0600);
         bundles_.set_booted_version("1.1.0.4");
     }
     FakeHost fake_;
@@ -116,6 +122,10 @@ TEST_F(BundleMode, Requests) {
         {"/index.html%00.js", kMissing},
         {"//", kMissing},
         {"/%252e%252e/x", {200, "application/octet-stream", kCacheImmutable, "literal"}},
+        {"/linked.js", kMissing},
+        {"/state.json", kMissing},
+        {"/linked.d/app.js", kMissing},
+        {"/pipe.js", kMissing},
     };
     for (const auto& [request, expect] : cases) {
         expect_response(web_bundle_serve(bundles_, request), expect, request);

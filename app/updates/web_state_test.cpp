@@ -1,6 +1,7 @@
 #include "app/updates/web_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/updates/bundle_testing.h"
 
@@ -97,6 +98,9 @@ TEST(WebStateFile, UnreadableFileLoadsTheDefault) {
     std::filesystem::remove(fake.web() / "web-state.json");
     std::filesystem::create_directories(fake.web() / "web-state.json");
     EXPECT_EQ(web_state_load(fake.host().app_data), WebState{});
+    std::filesystem::remove(fake.web() / "web-state.json");
+    ASSERT_EQ(::mkfifo((fake.web() / "web-state.json").c_str(), 0600), 0);
+    EXPECT_EQ(web_state_load(fake.host().app_data), WebState{});  // not waited on
 }
 
 TEST(WebStateFile, FailedSaveKeepsTheOldFile) {

@@ -133,7 +133,7 @@ TEST(ConvertNet, Failures) {
     testing_nets::FeedingPipe pipe("convert.pipe", text_bytes("JQQNNZ01 and more"));
     std::string error;
     EXPECT_FALSE(convert_net(pipe.path(), temp_path("out.nnue"), &error));
-    EXPECT_EQ(error, "read error " + pipe.path());
+    EXPECT_EQ(error, "cannot open " + pipe.path());
 }
 
 TEST(ConvertNet, AFailedRenameKeepsTheOldOutputAndNoTemporary) {

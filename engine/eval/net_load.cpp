@@ -1,6 +1,8 @@
 #include "engine/eval/net_load.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,13 +23,18 @@ namespace jq {
 inline namespace JQ_TIER_NS {
 
 std::FILE* open_utf8(const std::string& path, const char* mode) {
-    std::FILE* f = std::fopen(path.c_str(), mode);  // file names here are UTF-8 already
-    // A folder opens for reading here but not on every system: it is never a file to read.
+    int flags = O_CLOEXEC | O_NONBLOCK;  // a FIFO in a file's place is refused, never waited on
+    if (mode[0] == 'r') flags |= O_RDONLY;
+    if (mode[0] == 'w') flags |= O_WRONLY | O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags |= O_WRONLY | O_CREAT | O_APPEND;
+    const int fd = ::open(path.c_str(), flags, 0666);  // file names here are UTF-8 already
+    if (fd < 0) return nullptr;
     struct stat st;
-    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
+    std::FILE* f = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
     return f;
 }
 

@@ -11,7 +11,8 @@
 namespace jq {
 inline namespace JQ_TIER_NS {
 
-// Opens a file by its UTF-8 path with a C mode text ("rb", "wb", "ab"); null when it cannot.
+// Opens a file by its UTF-8 path with a C mode text ("rb", "wb", "ab"); null when it cannot or
+// when the name is not a regular file (a folder, FIFO or device is never waited on).
 std::FILE* open_utf8(const std::string& path, const char* mode);
 
 struct FileCloser {

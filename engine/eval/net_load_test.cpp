@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,11 +96,17 @@ TEST(NetLoad, RefusalsInOrder) {
     for (const auto& c : cases) EXPECT_EQ(load_error(c.content), c.error) << c.name;
 
     std::string error;
-    for (const char* magic : {"JQQNNUE1", "JQQNNZ01"}) {  // a pipe has no size to seek to
+    for (const char* magic : {"JQQNNUE1", "JQQNNZ01"}) {  // a pipe is never a net file
         testing_nets::FeedingPipe pipe("net.pipe", text_bytes(std::string(magic) + " and more"));
         EXPECT_FALSE(load_net(pipe.path(), &error));
-        EXPECT_EQ(error, "QNN: read error") << magic;
+        EXPECT_EQ(error, "cannot open file") << magic;
     }
+    const std::string silent = testing_nets::temp_path("silent.pipe");  // no writer: no wait
+    std::remove(silent.c_str());
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+    EXPECT_FALSE(load_net(silent, &error));
+    EXPECT_EQ(error, "cannot open file");
+    std::remove(silent.c_str());
     EXPECT_FALSE(load_net(testing_nets::temp_path("missing.nnue"), &error));
     EXPECT_EQ(error, "cannot open file");
     EXPECT_FALSE(load_net(JQ_TEST_NET_DIR, &error));  // a folder

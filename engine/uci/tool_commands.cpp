@@ -42,6 +42,14 @@ int read_number(std::istream& args, int fallback) {
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+// Each ply of the count is a frame on the stack: a deeper count would overflow it.
+bool refused_depth(const char* command, int depth) {
+    if (depth <= kMaxPerftDepth) return false;
+    uci_println("info string " + std::string(command) + " depth " + std::to_string(depth) +
+                " refused: the limit is " + std::to_string(kMaxPerftDepth));
+    return true;
+}
+
 Accumulator qnneval_accumulator;
 Accumulator nnbench_source, nnbench_target;
 thread_local Accumulator eval_accumulator;
@@ -101,6 +109,7 @@ void cmd_dualeval(Engine&, std::istream&) {
 
 void cmd_perft(Engine& engine, std::istream& args) {
     const int depth = read_number(args, 1);
+    if (refused_depth("perft", depth)) return;
     Position copy = engine.position;
     const Clock::time_point start = Clock::now();
     const std::uint64_t count = depth > 0 ? copy.perft(depth) : 1;
@@ -111,6 +120,7 @@ void cmd_perft(Engine& engine, std::istream& args) {
 
 void cmd_perftc(Engine& engine, std::istream& args) {
     const int depth = read_number(args, 1);
+    if (refused_depth("perftc", depth)) return;
     Position copy = engine.position;
     std::uint64_t leaves = 0;
     const double expected = perftc(copy, std::max(depth, 0), leaves);

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <regex>
 
-#include "engine/position/perft.h"
 #include "engine/position/position.h"
 #include "engine/search/exchange.h"
 #include "engine/uci/cpu_tier.h"
@@ -28,8 +27,8 @@ jq::Position start_position() {
     return pos;
 }
 
+// The start position's counts as the reference rules give them.
 TEST(ToolCommands, PerftDepths) {
-    const std::string two = std::to_string(start_position().perft(2));
     const Lines replies = EngineRun().replies("perft\nperft 0\nperft x\nperft -2\nperft 2\n");
     const std::regex timing(R"( \(\d+ ms\)$)");
     Lines counts;
@@ -38,19 +37,25 @@ TEST(ToolCommands, PerftDepths) {
         counts.push_back(std::regex_replace(line, timing, ""));
     }
     EXPECT_EQ(counts,
-              (Lines{"perft 1 44", "perft 0 1", "perft 0 1", "perft -2 1", "perft 2 " + two}));
+              (Lines{"perft 1 44", "perft 0 1", "perft 0 1", "perft -2 1", "perft 2 1926"}));
 }
 
 TEST(ToolCommands, PerftcCountsEveryIdentity) {
-    jq::Position pos = start_position();
-    std::uint64_t leaves = 0;
-    const double expected = jq::perftc(pos, 1, leaves);
-    char one[128];
-    std::snprintf(one, sizeof one, "perftc 1 leaves %llu expected %.6f",
-                  static_cast<unsigned long long>(leaves), expected);
-    EXPECT_EQ(EngineRun().replies("perftc\nperftc 0\nperftc -1\n"),
-              (Lines{one, "perftc 0 leaves 1 expected 1.000000",
-                     "perftc -1 leaves 1 expected 1.000000"}));
+    EXPECT_EQ(
+        EngineRun().replies("perftc\nperftc 0\nperftc -1\n"),
+        (Lines{"perftc 1 leaves 259 expected 44.000000", "perftc 0 leaves 1 expected 1.000000",
+               "perftc -1 leaves 1 expected 1.000000"}));
+}
+
+// A depth the stack cannot hold is refused and the engine goes on answering.
+TEST(ToolCommands, DepthsAbove64AreRefused) {
+    const Lines replies =
+        EngineRun().replies("perft 10000\nperftc 100000\nperft 2147483648\nperftc 65\nperftc 1\n");
+    EXPECT_EQ(replies, (Lines{"info string perft depth 10000 refused: the limit is 64",
+                              "info string perftc depth 100000 refused: the limit is 64",
+                              "info string perft depth 2147483647 refused: the limit is 64",
+                              "info string perftc depth 65 refused: the limit is 64",
+                              "perftc 1 leaves 259 expected 44.000000"}));
 }
 
 TEST(ToolCommands, SeeEchoesTheTokenAndValuesItsSquares) {
