@@ -269,6 +269,8 @@ TEST_F(EngineCommandsTest, OutputLinesAreRelayedAsTheyAreMeantAndLoggedUnlessInf
         send(command);
     }
     ASSERT_TRUE(app_.wait_for_line("after"));
+    // Standard error has a reader of its own, which may come after the last line of the other.
+    ASSERT_TRUE(app_.wait_for_line("[stderr] oops"));
     Strings lines = app_.lines();
     Strings relayed(lines.begin() + 2, lines.end());
     std::erase(relayed, "[stderr] oops");  // its own stream: any place

@@ -20,14 +20,19 @@ Reply rejected(const AppError& error) {
     return {false, error_reply_text(error)};
 }
 
-// Hands the first outcome of a call to its responder and drops any later one, so a call is
+// Hands the first answer of a call to its responder and drops any later one, so a call is
 // answered exactly once even when a handler fails after answering.
-Done answer_once(Responder respond) {
+Responder respond_once(Responder respond) {
     auto pending = std::make_shared<std::atomic<bool>>(true);
     auto shared = std::make_shared<Responder>(std::move(respond));
-    return [pending, shared](Result<Json> outcome) {
-        if (!pending->exchange(false)) return;
-        (*shared)(outcome ? resolved(*outcome) : rejected(outcome.error()));
+    return [pending, shared](Reply reply) {
+        if (pending->exchange(false)) (*shared)(std::move(reply));
+    };
+}
+
+Done done_for(Responder once) {
+    return [once = std::move(once)](Result<Json> outcome) {
+        once(outcome ? resolved(*outcome) : rejected(outcome.error()));
     };
 }
 
@@ -39,7 +44,7 @@ std::string command_not_found_text(std::string_view name) {
 
 Router::Router(Runtime& runtime) : runtime_(runtime) {}
 
-void Router::bind(std::string_view name, AsyncHandler handler) {
+void Router::bind(std::string_view name, AsyncHandler handler, TextHandler text_handler) {
     auto command = commands_.find(name);
     if (command != commands_.end()) {
         throw std::logic_error("command bound twice: " + std::string(name));
@@ -47,7 +52,8 @@ void Router::bind(std::string_view name, AsyncHandler handler) {
     for (const CommandSpec& spec : command_table()) {
         if (spec.name == name) {
             commands_.emplace(std::string(name),
-                              std::make_shared<const Command>(Command{spec, std::move(handler)}));
+                              std::make_shared<const Command>(
+                                  Command{spec, std::move(handler), std::move(text_handler)}));
             return;
         }
     }
@@ -64,9 +70,14 @@ void Router::handle_async(std::string_view name, AsyncHandler handler) {
     bind(name, std::move(handler));
 }
 
+void Router::handle_json_text(std::string_view name, TextHandler handler) {
+    bind(name, {}, std::move(handler));
+}
+
 void Router::add(CommandSpec spec, AsyncHandler handler) {
     std::string name(spec.name);
-    auto command = std::make_shared<const Command>(Command{std::move(spec), std::move(handler)});
+    auto command =
+        std::make_shared<const Command>(Command{std::move(spec), std::move(handler), {}});
     if (!commands_.emplace(name, std::move(command)).second) {
         throw std::logic_error("command bound twice: " + name);
     }
@@ -105,7 +116,8 @@ void Router::invoke(std::string_view name, CallBody body, Responder respond) {
 
 void Router::run(Runtime& runtime, const Command& command, std::shared_ptr<AppState> state,
                  AppHandle* app, const CallBody& body, Responder respond) {
-    Done done = answer_once(std::move(respond));
+    Responder once = respond_once(std::move(respond));
+    Done done = done_for(once);
     const CommandSpec& spec = command.spec;
     CommandContext context{runtime, nullptr, nullptr};
     if (spec.injected & kInjectState) {
@@ -121,7 +133,9 @@ void Router::run(Runtime& runtime, const Command& command, std::shared_ptr<AppSt
     auto args = extract_args(spec.name, spec.args, body);
     if (!args) return done(std::move(args).error());
     try {
-        command.handler(context, std::move(args).value(), done);
+        if (!command.text_handler) return command.handler(context, std::move(args).value(), done);
+        auto text = command.text_handler(context, args.value());
+        once(text ? Reply{true, std::move(text).value()} : rejected(text.error()));
     } catch (...) {
         // The call is still answered once; locks the handler held are poisoned by now.
         done(AppError::internal(

@@ -47,6 +47,9 @@ using Done = std::function<void(Result<Json>)>;
 using AsyncHandler = std::function<void(const CommandContext&, Args, Done)>;
 // A handler that finishes on the thread that runs it.
 using Handler = std::function<Result<Json>(const CommandContext&, const Args&)>;
+// A handler whose answer is JSON text it wrote itself: for a result whose members must keep an
+// order other than the byte order of their keys.
+using TextHandler = std::function<Result<std::string>(const CommandContext&, const Args&)>;
 
 // The answer to one call: resolved with the compact JSON text of the result, or rejected with the
 // JSON text of the failure (always a JSON string).
@@ -67,6 +70,7 @@ class Router {
     // name outside the table, or binding one twice, is a programming error (std::logic_error).
     void handle(std::string_view name, Handler handler);
     void handle_async(std::string_view name, AsyncHandler handler);
+    void handle_json_text(std::string_view name, TextHandler handler);
     // Adds a command that is not in the table, with its own row (tests).
     void add(CommandSpec spec, AsyncHandler handler);
 
@@ -86,8 +90,9 @@ class Router {
     struct Command {
         CommandSpec spec;
         AsyncHandler handler;
+        TextHandler text_handler;  // set instead of `handler`
     };
-    void bind(std::string_view name, AsyncHandler handler);
+    void bind(std::string_view name, AsyncHandler handler, TextHandler text_handler = {});
     // A call holds its command and injected parameters, so it needs nothing of the router once
     // it has been handed to the runtime.
     static void run(Runtime& runtime, const Command& command, std::shared_ptr<AppState> state,

@@ -236,6 +236,28 @@ TEST_F(RouterTest, RepliesAreCompactJsonAndErrorsTheirMessageAlone) {
     }
 }
 
+TEST_F(RouterTest, ATextHandlersAnswerIsSentAsWritten) {
+    router.handle_json_text("file_get_stats",
+                            [](const CommandContext&, const Args& args) -> Result<std::string> {
+                                const std::string& path = args.get<std::string>("path");
+                                if (path == "fail") return AppError::io("gone");
+                                if (path == "throw") throw std::runtime_error("boom");
+                                return R"({"size":1,"mtime":2.5})";
+                            });
+    const std::pair<const char*, Reply> cases[] = {
+        {"x", {true, R"({"size":1,"mtime":2.5})"}},
+        {"fail", {false, R"("gone")"}},
+        {"throw", {false, R"("boom")"}},
+    };
+    for (const auto& [path, expected] : cases) {
+        Reply reply = *call(router, "file_get_stats", Json{{"path", path}});
+        EXPECT_EQ(reply.ok, expected.ok) << path;
+        EXPECT_EQ(reply.json, expected.json) << path;
+    }
+    EXPECT_EQ(call_json(router, "file_get_stats", "{}").json,
+              R"("command file_get_stats missing required key path")");
+}
+
 TEST_F(RouterTest, InlineRowsAnswerBeforeDispatchReturnsAndTaskRowsOnAWorker) {
     std::thread::id caller = std::this_thread::get_id();
     std::thread::id inline_thread, task_thread;

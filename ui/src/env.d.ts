@@ -24,3 +24,9 @@ declare module 'gif.js' {
     abort(): void;
   }
 }
+
+// Build settings: the addresses of the outside services.
+interface ImportMetaEnv {
+  readonly VITE_TV_SERVICE_BASE?: string;
+  readonly VITE_TV_CHESSDB_BASE?: string;
+}

@@ -7,9 +7,11 @@ import { createPinia } from 'pinia';
 import TDesign from 'tdesign-vue-next';
 import { createApp } from 'vue';
 import App from './App.vue';
+import { SERVICE_BASE } from './build-settings';
 import './app.css';
 import { ON_DEMAND, onDemand } from './on-demand';
 import { createAppRouter } from './router';
+import { createEventLog, postWithKeepalive, watchPage } from './remote/event-log';
 import { preloadSounds } from './sound';
 
 const app = createApp(App);
@@ -18,4 +20,6 @@ app.use(createAppRouter());
 app.use(TDesign);
 app.provide(ON_DEMAND, onDemand);
 app.mount('#app');
+// Where the event log's machine identifier comes from is not settled yet: until then it sends nothing.
+watchPage(createEventLog({ endpoint: SERVICE_BASE, storage: localStorage, post: postWithKeepalive, machineId: () => null }), window);
 preloadSounds();

@@ -1,5 +1,5 @@
-// What the Chromium page tests share: ui/dist served from loopback, the browser, a page with a
-// stand-in for the desktop shell injected before the page's own scripts, and screenshots.
+// What the Chromium page tests share: ui/dist served from loopback, the browser, a page with
+// FakeNative injected before the page's own scripts, no request beyond loopback, and screenshots.
 import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
@@ -30,6 +30,8 @@ export function serveDist() {
 export async function openPage(browser, url, shellScript) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
   if (shellScript) await context.addInitScript(shellScript);
+  // Remote services are answered by the tests' doubles or not at all.
+  await context.route((url) => url.hostname !== '127.0.0.1', (route) => route.abort());
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));

@@ -1,16 +1,14 @@
-// The page shell in Chromium: it starts without errors, replaces the fallback title bar with its
+// The page shell in Chromium on FakeNative: it starts without errors, replaces the fallback title bar with its
 // own and reaches the shell's window service from both.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
+import { fakeNativeScript } from './fake-native-script.mjs';
 import { launchChromium, openPage, screenshot, serveDist } from './harness.mjs';
 
-const standIn = readFileSync(new URL('./stand-in-shell.js', import.meta.url), 'utf8');
-let browser, site;
+let browser, site, fakeNative;
 
 before(async () => {
-  site = await serveDist();
-  browser = await launchChromium();
+  [site, browser, fakeNative] = await Promise.all([serveDist(), launchChromium(), fakeNativeScript()]);
 });
 after(async () => {
   await browser?.close();
@@ -19,7 +17,7 @@ after(async () => {
 
 describe('page shell', () => {
   it('starts without console errors and shows the game view with its title bar', async () => {
-    const { page, errors, close } = await openPage(browser, site.url, standIn);
+    const { page, errors, close } = await openPage(browser, site.url, fakeNative);
     await page.waitForSelector('[data-view="game"]');
     await page.waitForFunction(() => [...document.images].every((i) => i.complete && i.naturalWidth > 0));
     assert.equal(await page.title(), 'Tolvane象棋');
@@ -32,7 +30,7 @@ describe('page shell', () => {
   });
 
   it('the title bar and the fallback bar minimise and close through the shell', async () => {
-    const { page, close } = await openPage(browser, site.url, standIn);
+    const { page, close } = await openPage(browser, site.url, fakeNative);
     await page.waitForSelector('[data-view="game"]');
     await page.click('[data-action="minimize"]');
     await page.click('[data-action="close"]');
@@ -41,8 +39,23 @@ describe('page shell', () => {
       window.fallbackWindowAction('window_close');
       window.fallbackWindowAction('something_else');
     });
-    const calls = await page.evaluate(() => window.tvShellCalls.map(([name]) => name).filter((n) => n.startsWith('plugin:window')));
+    const calls = await page.evaluate(() => window.tvFake.calls.map(([name]) => name).filter((n) => n.startsWith('plugin:window')));
     assert.deepEqual(calls, ['plugin:window|minimize', 'plugin:window|close', 'plugin:window|minimize', 'plugin:window|close']);
+    await close();
+  });
+
+  it('hands paths that the shell opens on to the page as the window event "file-opened"', async () => {
+    const { page, close } = await openPage(browser, site.url, fakeNative);
+    await page.evaluate(() => {
+      window.seen = [];
+      window.addEventListener('file-opened', (e) => window.seen.push(e.detail));
+    });
+    // The page listens once its start-up work is done; until then nothing reaches it.
+    await page.waitForFunction(() => {
+      if (!window.seen.length) window.tvFake.emit('file-opened', ['/棋谱/对局.pgn']);
+      return window.seen.length > 0;
+    }, null, { polling: 100 });
+    assert.deepEqual(await page.evaluate(() => window.seen), [['/棋谱/对局.pgn']]);
     await close();
   });
 

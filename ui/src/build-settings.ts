@@ -1,0 +1,4 @@
+// Addresses fixed when the interface is built (VITE_TV_SERVICE_BASE, VITE_TV_CHESSDB_BASE).
+export const SERVICE_BASE: string = import.meta.env.VITE_TV_SERVICE_BASE ?? 'https://service.tolvane.com';
+// The public xiangqi cloud database.
+export const CHESSDB_BASE: string = import.meta.env.VITE_TV_CHESSDB_BASE ?? 'https://www.chessdb.cn';

@@ -1,0 +1,63 @@
+// The interface's own requests to the product's service: engine nodes, the system configuration
+// and the cloud game records.
+import axios, { type AxiosAdapter } from 'axios';
+
+export interface EngineNode {
+  name: string;
+  variant: 'jieqi' | 'xq';
+}
+
+export interface ContactValues {
+  developerWechat?: string;
+  qqGroup?: string;
+  qqGroupUrl?: string;
+}
+
+export interface CloudRecordPage {
+  list: Record<string, unknown>[];
+  total: number;
+}
+
+const RECORD_FIELDS = ['manualName', 'sectionName', 'fen', 'moves', 'metadata', 'createdAt'];
+export const CLOUD_PAGE_SIZE = 24;
+
+// `adapter` replaces the network in tests.
+export function createServiceClient(base: string, adapter?: AxiosAdapter) {
+  const http = axios.create({ baseURL: base, adapter });
+  return {
+    async engineNodes(): Promise<EngineNode[]> {
+      const { data } = await http.get('/cloud/nodes', { timeout: 10000 });
+      const nodes: { name: string; variant?: string }[] = Array.isArray(data?.nodes) ? data.nodes : [];
+      return nodes.map((n) => ({ name: n.name, variant: n.variant === 'jieqi' ? 'jieqi' : 'xq' }));
+    },
+
+    // The address of a node's engine; the connection is not made again when it drops.
+    engineSocketUrl(node: string): string {
+      return `${base.replace(/^https/, 'wss')}/cloud/engine/${node}`;
+    },
+
+    // The help menu's contact values; without them the menu offers none.
+    async contactValues(): Promise<ContactValues | null> {
+      try {
+        const { data } = await http.get('/api/sys-config?populate=*');
+        return data?.data ?? null;
+      } catch (error) {
+        console.warn('sysConfig 加载失败:', error);
+        return null;
+      }
+    },
+
+    async cloudRecords(page: number, search?: string): Promise<CloudRecordPage> {
+      const params: Record<string, string | number> = {
+        'pagination[page]': page,
+        'pagination[pageSize]': CLOUD_PAGE_SIZE,
+        sort: 'createdAt:desc',
+      };
+      if (search) params['filters[manualName][$containsi]'] = search;
+      RECORD_FIELDS.forEach((field, i) => (params[`fields[${i}]`] = field));
+      const response = await http.get('/api/chess-manuals', { params, validateStatus: () => true });
+      if (response.status < 200 || response.status >= 300) throw new Error(`云棋谱服务响应异常(${response.status})`);
+      return { list: response.data?.data ?? [], total: response.data?.meta?.pagination?.total ?? 0 };
+    },
+  };
+}

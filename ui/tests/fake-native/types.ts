@@ -1,0 +1,43 @@
+import type { TvShell } from '../../src/native/channel';
+
+export type Json = unknown;
+export type Args = Record<string, any>;
+// A handler answers a call; what it throws is the call's error text.
+export type Handler = (args: Args, fake: FakeNative) => unknown;
+
+export interface FakeWindow {
+  hwnd: number;
+  title: string;
+  className: string;
+  minimized?: boolean;
+  [member: string]: unknown;
+}
+
+// What a test scripts: answers of the outside world the fake cannot know.
+export interface FakeScript {
+  installDir: string;
+  memoryTotal: number;
+  windows: FakeWindow[];
+  windowAtMouse: FakeWindow & { isSelf: boolean; isDialog: boolean };
+  // Answers of the file dialogs, taken in order; null when the queue is empty.
+  dialogs: { selectFile: (string | null)[]; selectFiles: string[][]; saveDialog: (string | null)[] };
+  // Rows of `book_query_position` by book file and position key.
+  books: Record<string, Record<string, Json[]>>;
+  // Engine replies: each command line that starts with a key gets the lines of its value.
+  engineReplies: Record<string, string[]>;
+  engineProbes: Record<string, Json>;
+  updateOffer: Json;
+  updateProgress: Json[];
+  bundleOffer: Json;
+}
+
+export interface FakeNative {
+  shell: TvShell;
+  calls: [string, Args][];
+  script: FakeScript;
+  parts: { setting: Record<string, Json>; engine: Json[]; library: { localLibraries: Json[]; [member: string]: Json }; manual: { manuals: Json[] } };
+  files: Map<string, Uint8Array>;
+  schemes: Map<string, Args>;
+  engineRunning: boolean;
+  emit(event: string, payload?: Json): void;
+}
