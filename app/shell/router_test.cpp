@@ -285,20 +285,25 @@ TEST_F(RouterTest, TwoCallsFinishInTheOrderOfTheirOwnWork) {
                    auto ms = std::chrono::milliseconds(args.get<std::uint64_t>("ms"));
                    context.runtime.after(ms, [done] { done(Json()); });
                });
-    std::mutex mutex;
-    std::vector<int> order;
-    std::promise<void> both;
-    auto record = [&](int ms) {
-        return [&, ms](Reply) {
-            std::lock_guard lock(mutex);
-            order.push_back(ms);
-            if (order.size() == 2) both.set_value();
+    // Shared with the answers, which may still be unlocking after the test has read the order.
+    struct Answers {
+        std::mutex mutex;
+        std::vector<int> order;
+        std::promise<std::vector<int>> both;
+    };
+    auto answers = std::make_shared<Answers>();
+    auto record = [answers](int ms) {
+        return [answers, ms](Reply) {
+            std::lock_guard lock(answers->mutex);
+            answers->order.push_back(ms);
+            if (answers->order.size() == 2) answers->both.set_value(answers->order);
         };
     };
+    auto both = answers->both.get_future();
     ASSERT_TRUE(router.dispatch("test_sleep", Json{{"ms", 500}}, record(500)));
     ASSERT_TRUE(router.dispatch("test_sleep", Json{{"ms", 10}}, record(10)));
-    ASSERT_EQ(both.get_future().wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(order, (std::vector<int>{10, 500}));
+    ASSERT_EQ(both.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(both.get(), (std::vector<int>{10, 500}));
 }
 
 TEST_F(RouterTest, InjectsTheStateOnlyIntoRowsThatAskForIt) {
