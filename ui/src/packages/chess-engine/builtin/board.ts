@@ -241,18 +241,22 @@ export class Board {
     let n = start;
     const side = this.side;
     const squares = this.squares;
-    const add = (from: number, to: number) => {
+    // Whether a piece of side may land on to: an empty square unless only captures are wanted,
+    // or an enemy piece.
+    const open = (to: number) => {
       const target = squares[to];
-      if (target ? sideOf(target) !== side : !capturesOnly) out[n++] = from * 128 + to;
+      return target ? (target - 1) >> 3 !== side : !capturesOnly;
     };
     for (let from = 0; from < SQUARES; from++) {
       const piece = squares[from];
       if (!piece || sideOf(piece) !== side) continue;
+      const base = from * 128;
       switch (kindOf(piece)) {
         case ROOK:
           for (const ray of RAYS[from]) {
-            for (const to of ray) {
-              add(from, to);
+            for (let i = 0; i < ray.length; i++) {
+              const to = ray[i];
+              if (open(to)) out[n++] = base + to;
               if (squares[to]) break;
             }
           }
@@ -260,33 +264,33 @@ export class Board {
         case CANNON:
           for (const ray of RAYS[from]) {
             let i = 0;
-            for (; i < ray.length && !squares[ray[i]]; i++) if (!capturesOnly) out[n++] = from * 128 + ray[i];
+            for (; i < ray.length && !squares[ray[i]]; i++) if (!capturesOnly) out[n++] = base + ray[i];
             for (i++; i < ray.length; i++) {
               const target = squares[ray[i]];
               if (!target) continue;
-              if (sideOf(target) !== side) out[n++] = from * 128 + ray[i];
+              if (sideOf(target) !== side) out[n++] = base + ray[i];
               break;
             }
           }
           break;
         case KNIGHT: {
           const steps = KNIGHT_STEPS[from];
-          for (let i = 0; i < steps.length; i += 2) if (!squares[steps[i + 1]]) add(from, steps[i]);
+          for (let i = 0; i < steps.length; i += 2) if (!squares[steps[i + 1]] && open(steps[i])) out[n++] = base + steps[i];
           break;
         }
         case BISHOP: {
           const steps = BISHOP_STEPS[side][from];
-          for (let i = 0; i < steps.length; i += 2) if (!squares[steps[i + 1]]) add(from, steps[i]);
+          for (let i = 0; i < steps.length; i += 2) if (!squares[steps[i + 1]] && open(steps[i])) out[n++] = base + steps[i];
           break;
         }
         case ADVISOR:
-          for (const to of ADVISOR_STEPS[side][from]) add(from, to);
+          for (const to of ADVISOR_STEPS[side][from]) if (open(to)) out[n++] = base + to;
           break;
         case KING:
-          for (const to of KING_STEPS[side][from]) add(from, to);
+          for (const to of KING_STEPS[side][from]) if (open(to)) out[n++] = base + to;
           break;
         case PAWN:
-          for (const to of PAWN_STEPS[side][from]) add(from, to);
+          for (const to of PAWN_STEPS[side][from]) if (open(to)) out[n++] = base + to;
           break;
       }
     }

@@ -7,7 +7,8 @@ import { parseGo, searchLimits } from './limits';
 import { resultLines, infoLine } from './report';
 import type { SearchInfo, SearchLimits, SearchResult } from './search';
 import { bitsForMegabytes } from './table';
-import { WorkerRunner, WorkerStartError, type WorkerFactory } from './worker-runner';
+import { createEngineWorker } from '../worker-client';
+import { WorkerRunner, WorkerStartError, type WorkerFactory, type WorkerLike } from './worker-runner';
 
 export const BUILTIN_ENGINE_NAME = 'Tolvane引擎';
 
@@ -22,9 +23,12 @@ const DEFAULT_OPTIONS: Record<string, string> = { Hash: '16', Threads: '1', OwnB
 
 export interface UciEngineOptions {
   name?: string;
-  /** Makes the search worker; null searches in the page. */
+  /** Makes the search worker (the bundle's own by default where workers exist); null searches in the page. */
   createWorker?: WorkerFactory | null;
 }
+
+const defaultWorker = (): WorkerFactory | null =>
+  typeof Worker === 'undefined' ? null : () => createEngineWorker() as unknown as WorkerLike;
 
 export class BuiltinUciEngine {
   readonly page = new JsEngine(bitsForMegabytes(16));
@@ -48,7 +52,8 @@ export class BuiltinUciEngine {
     options: UciEngineOptions = {},
   ) {
     this.name = options.name ?? BUILTIN_ENGINE_NAME;
-    this.runner = options.createWorker ? new WorkerRunner(options.createWorker) : null;
+    const create = options.createWorker === undefined ? defaultWorker() : options.createWorker;
+    this.runner = create ? new WorkerRunner(create) : null;
   }
 
   send(line: string) {
