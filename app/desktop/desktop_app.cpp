@@ -18,6 +18,7 @@
 #include "app/shell/shell_commands.h"
 #include "app/system/dialog_commands.h"
 #include "app/system/os_commands.h"
+#include "app/system/other_window_commands.h"
 #include "app/system/window_commands.h"
 #include "app/updates/updater_commands.h"
 #include "app/updates/web_commands.h"
@@ -74,6 +75,7 @@ void DesktopApp::register_commands() {
     register_updater_commands(router_, bundles_);
     register_window_commands(router_);
     register_os_commands(router_);
+    register_other_window_commands(router_);
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
     register_book_commands(router_, book_cache());

@@ -126,8 +126,12 @@ std::vector<WindowHandle> top_level_windows() {
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
         return windows;
     }
-    // The root's children come bottom first; a manager's frame stands for its client.
+    // The root's children come bottom first; a manager's frame stands for its client. Windows
+    // that bypass the manager (menus, tooltips, its own check window) are no application's.
     for (unsigned int i = count; i-- > 0;) {
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(display, children[i], &attrs) || attrs.override_redirect)
+            continue;
         windows.push_back(static_cast<WindowHandle>(client_of(display, children[i])));
     }
     if (children) XFree(children);

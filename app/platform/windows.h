@@ -45,8 +45,8 @@ bool display_available();
 // True while a window manager runs on the screen.
 bool window_manager_running();
 
-// The top-level windows, topmost first, unmapped ones included; each window manager frame is
-// given as the client window inside it.
+// The top-level windows, topmost first, unmapped ones included and override-redirect ones left
+// out; each window manager frame is given as the client window inside it.
 std::vector<WindowHandle> top_level_windows();
 
 bool window_exists(WindowHandle window);

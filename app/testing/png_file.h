@@ -16,5 +16,7 @@ struct RgbaImage {
 
 // The file as RGBA; nullopt when it cannot be read.
 std::optional<RgbaImage> read_png(const std::string& path);
+// The same for a PNG file held in memory.
+std::optional<RgbaImage> decode_png(const std::vector<std::uint8_t>& file);
 
 }  // namespace tv::testdata

@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
 
 namespace tv::testdata {
 
@@ -49,6 +51,28 @@ FrameExtents frame_extents(std::int64_t window) {
     auto values = cardinal_property(window, "_NET_FRAME_EXTENTS");
     if (values.size() != 4) return {};
     return {values[0], values[1], values[2], values[3]};
+}
+
+OwnWindow::OwnWindow(const std::string& title, std::int64_t owner) {
+    Display* display = XOpenDisplay(nullptr);
+    display_ = display;
+    if (!display) return;
+    Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 200, 100, 0, 0, 0xFFFFFF);
+    window_ = std::int64_t(window);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    long pid = getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    if (owner) XSetTransientForHint(display, window, Window(owner));
+    XMapWindow(display, window);
+    XSync(display, False);
+}
+
+OwnWindow::~OwnWindow() {
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
 }
 
 }  // namespace tv::testdata

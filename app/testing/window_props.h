@@ -19,4 +19,20 @@ struct FrameExtents {
 // The manager's frame around the client (_NET_FRAME_EXTENTS), zeros without one.
 FrameExtents frame_extents(std::int64_t window);
 
+// A mapped top-level window of the test process itself (its _NET_WM_PID is the test's), on a
+// connection of its own; gone with the object.
+class OwnWindow {
+  public:
+    // `owner` non-zero makes it a dialog transient for that window.
+    explicit OwnWindow(const std::string& title, std::int64_t owner = 0);
+    ~OwnWindow();
+    OwnWindow(const OwnWindow&) = delete;
+    OwnWindow& operator=(const OwnWindow&) = delete;
+    std::int64_t window() const { return window_; }
+
+  private:
+    void* display_ = nullptr;
+    std::int64_t window_ = 0;
+};
+
 }  // namespace tv::testdata

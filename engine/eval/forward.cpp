@@ -86,8 +86,7 @@ std::int32_t wrap32(std::int64_t v) {
 template <int N>
 void activate(const std::int32_t* y, std::uint8_t* squared, std::uint8_t* clipped) {
     for (int k = 0; k < N; ++k) {
-        const std::uint32_t magnitude = y[k] < 0 ? 0u - std::uint32_t(y[k]) : std::uint32_t(y[k]);
-        const std::uint32_t a = std::min(magnitude, 8191u);
+        const std::int32_t a = std::clamp(y[k], -8191, 8191);
         squared[k] = std::uint8_t((a * a) >> 19);
         clipped[k] = std::uint8_t(std::clamp(y[k] >> 6, 0, 127));
     }

@@ -10,6 +10,7 @@
 
 #include "engine/position/perft.h"
 #include "engine/position/position_testing.h"
+#include "engine/search/params.h"
 #include "engine/search/search_testing.h"
 
 namespace jq_test {
@@ -17,6 +18,7 @@ namespace {
 
 using jq::Move;
 using jq::Position;
+using jq_testing::ParamOverride;
 
 // Every identity a reveal by the side to move can bring, or the move itself for a face-up mover.
 std::vector<Move> outcomes(const Position& pos, Move m) {
@@ -177,6 +179,175 @@ TEST(Driver, OpeningsGiveTheSameSignatureOnEveryTier) {
         EXPECT_EQ(r.score, expected[i].score) << kOpenings[i];
         EXPECT_EQ(r.nodes, expected[i].nodes) << kOpenings[i];
     }
+}
+
+struct TimeCase {
+    const char* name;
+    jq::Limits limits;
+    bool time_limited, clock_mode;
+    std::int64_t maximum_ms, optimum_ms;
+};
+
+jq::Limits timed(int movetime, int wtime, bool infinite = false) {
+    jq::Limits limits;
+    limits.movetime = movetime;
+    limits.time[jq::RED] = wtime;
+    limits.infinite = infinite;
+    return limits;
+}
+
+TEST(TimeAllocation, BudgetsFromMovetimeAndClock) {
+    const TimeCase cases[] = {
+        {"movetime 1000", timed(1000, 0), true, false, 990, 1980},
+        {"movetime 50", timed(50, 0), true, false, 45, 90},
+        {"movetime 5", timed(5, 0), true, false, 5, 10},
+        {"wtime 60000", timed(0, 60000), true, true, 12000, 3000},
+        {"wtime 20", timed(0, 20), true, true, 1, 1},
+        {"an overdrawn clock", timed(0, -5), true, true, 1, 1},
+        {"infinite with a clock", timed(0, 60000, true), false, false, 0, 0},
+        {"infinite with movetime 500", timed(500, 0, true), true, false, 490, 980},
+        {"no clock for red",
+         [] {
+             jq::Limits l;
+             l.time[jq::BLACK] = 60000;
+             return l;
+         }(),
+         false, false, 0, 0},
+    };
+    for (const TimeCase& c : cases) {
+        const jq::TimeBudget b = jq::allocate_time(c.limits, jq::RED, 0);
+        EXPECT_EQ(b.time_limited, c.time_limited) << c.name;
+        EXPECT_EQ(b.clock_mode, c.clock_mode) << c.name;
+        EXPECT_EQ(b.maximum_ms, c.maximum_ms) << c.name;
+        EXPECT_EQ(b.optimum_ms, c.optimum_ms) << c.name;
+    }
+}
+
+TEST(TimeAllocation, TheSoftBudgetFollowsTheBestMovesStability) {
+    jq::Searcher searcher(0);
+    jq::SearcherState& state = searcher.state();
+    const jq::TimeBudget b = jq::allocate_time(timed(0, 60000), jq::RED, 0);
+    state.clock_mode = b.clock_mode;
+    state.optimum_ms = b.optimum_ms;
+    EXPECT_EQ(jq::iteration_budget(state, 1, 0.0, 0, 0), 1500.0);
+    EXPECT_EQ(jq::iteration_budget(state, 2, 1.0, 0, 0), 4500.0);
+    state.clock_mode = false;
+    state.optimum_ms = 1980;
+    EXPECT_EQ(std::int64_t(jq::iteration_budget(state, 2, 1.0, 0, 0)), 1089);
+}
+
+TEST(Driver, ScoresAsCentipawnsOrMovesToMate) {
+    const std::pair<int, const char*> cases[] = {{0, "cp 0"},
+                                                 {-250, "cp -250"},
+                                                 {31879, "cp 31879"},
+                                                 {jq::SCORE_MATE - 1, "mate 1"},
+                                                 {jq::SCORE_MATE - 5, "mate 3"},
+                                                 {-(jq::SCORE_MATE - 4), "mate -2"},
+                                                 {-(jq::SCORE_MATE - 1), "mate 0"}};
+    for (const auto& [score, text] : cases) EXPECT_EQ(jq::score_text(score), text) << score;
+}
+
+TEST(Driver, HelpersSkipDepthsByTheirIndex) {
+    ParamOverride skip(jq::SmpSkip, 1);
+    const int expected[4][3] = {{0, 0, 0}, {5, 8, 11}, {4, 7, 10}, {3, 6, 9}};
+    for (int index = 1; index < 4; ++index) {
+        std::vector<int> skipped;
+        for (int d = 1; d <= 11; ++d) {
+            if (jq::helper_skips(index, d)) skipped.push_back(d);
+        }
+        EXPECT_EQ(skipped,
+                  (std::vector<int>{expected[index][0], expected[index][1], expected[index][2]}))
+            << index;
+    }
+    EXPECT_FALSE(jq::helper_skips(0, 6));
+}
+
+TEST(Driver, TheVoteWeighsDepthAndScore) {
+    ParamOverride vote(jq::SmpVote, 1);
+    jq::Searcher searcher(0);
+    searcher.set_threads(3);
+    auto& threads = searcher.state().threads;
+    const Move a = jq::make_move(1, 10), b = jq::make_move(2, 11);
+    const struct {
+        Move move;
+        int depth, score;
+    } results[] = {{a, 10, 50}, {a, 9, 40}, {b, 10, 60}};
+    for (int i = 0; i < 3; ++i) {
+        threads[i]->best_move = results[i].move;
+        threads[i]->completed_depth = results[i].depth;
+        threads[i]->best_score = results[i].score;
+    }
+    EXPECT_EQ(jq::reporting_thread(searcher.state()), 0) << "366 for a against 340 for b";
+    threads[1]->best_score = 20;  // a: 10 * 44 + 9 * 14 = 566, b: 10 * 54 = 540
+    EXPECT_EQ(jq::reporting_thread(searcher.state()), 0);
+    threads[0]->completed_depth = 4;  // a: 4 * 44 + 126 = 302
+    EXPECT_EQ(jq::reporting_thread(searcher.state()), 2);
+}
+
+TEST(Driver, AOneBucketTableCountsAtMostFourEntries) {
+    jq::Searcher searcher(0);
+    const jq::Position pos = jq_testing::fen_position(jq::START_FEN);
+    searcher.go(
+        pos, depth_limit(4), [](const std::string&) {}, true);
+    EXPECT_LE(jq::hashfull(searcher.state().table), 4);
+    EXPECT_GT(jq::hashfull(searcher.state().table), 0);
+}
+
+struct LinesCase {
+    const char* name;
+    jq::Limits limits;
+};
+
+std::vector<std::string> lines_of(const jq::Limits& limits,
+                                  const std::string& fen = jq::START_FEN) {
+    jq::Searcher searcher(1);
+    std::vector<std::string> lines;
+    searcher.go(
+        jq_testing::fen_position(fen), limits,
+        [&](const std::string& line) { lines.push_back(line); }, true);
+    return lines;
+}
+
+TEST(Driver, OneInfoLinePerCompletedIterationAndTheVirtualTime) {
+    const std::vector<std::string> one = lines_of(depth_limit(1));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].rfind("info depth 1 seldepth ", 0), 0u) << one[0];
+    EXPECT_NE(one[0].find(" multipv 1 score cp "), std::string::npos) << one[0];
+    EXPECT_EQ(one[0].find("bound"), std::string::npos) << one[0];
+
+    ParamOverride virtual_time(jq::NodesTime, 1000);
+    jq::Searcher searcher(1);
+    std::vector<std::string> lines;
+    const jq::SearchResult r = searcher.go(
+        jq_testing::fen_position(jq::START_FEN), depth_limit(5),
+        [&](const std::string& line) { lines.push_back(line); }, true);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines.back(), "info string vtime " + std::to_string(r.nodes / 1000) + " nodes " +
+                                std::to_string(r.nodes));
+    EXPECT_EQ(r.time_ms, std::int32_t(r.nodes / 1000));
+}
+
+TEST(Driver, AMateLimitCapsTheDepthAndEndsAtTheMate) {
+    jq::Limits limits;
+    limits.mate = 3;
+    jq::Searcher searcher(1);
+    const jq::SearchResult r = searcher.go(
+        jq_testing::fen_position(kMates[0].fen), limits, [](const std::string&) {}, true);
+    EXPECT_EQ(searcher.state().depth_limit, 6);
+    EXPECT_EQ(r.score, jq::SCORE_MATE - 1);
+    EXPECT_LT(r.depth, 6) << "a mate in 1 ends the iterations";
+}
+
+TEST(Driver, WithoutLegalMovesNoMoveNoScoreAndNoLine) {
+    const std::vector<std::string> lines =
+        lines_of(depth_limit(3), "4k4/9/4P4/9/9/9/9/9/3R1R3/4K4 b - 0 1");
+    EXPECT_TRUE(lines.empty());
+    jq::Searcher searcher(1);
+    const jq::SearchResult r = searcher.go(
+        jq_testing::fen_position("4k4/9/4P4/9/9/9/9/9/3R1R3/4K4 b - 0 1"), depth_limit(3),
+        [](const std::string&) {}, true);
+    EXPECT_EQ(r.best_move, jq::MOVE_NONE);
+    EXPECT_EQ(r.score, jq::SCORE_NONE);
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ void evaluate_after_one_move(benchmark::State& state) {
     SearchThread& t = *searcher.state().threads[0];
     std::string reason;
     const bool set = t.pos.set_fen(
-        "r1x1k1x1r/4a4/1c2n2x1/x3x3p/2p6/4P4/X3X1X2/1C3N1X1/9/X1XAK1X1R w - 0 1", &reason);
+        "r1x1k1x1r/4a4/1c2n2x1/x3x3p/2p6/4P4/X3X1X2/1C3N1X1/9/X1XAK1X1R w "
+        "R2N2B2A2C2P5r2n2b2a2c2p5 0 1",
+        &reason);
     t.pos.finish_setup();
     if (!set) return state.SkipWithError(reason.c_str());
     t.net_ready = true;

@@ -12,6 +12,17 @@ Engine::Engine() {
     position.finish_setup();
 }
 
+Engine::~Engine() {
+    stop_and_join();
+}
+
+void Engine::stop_and_join() {
+    if (!search_thread.joinable()) return;
+    stop_requested.store(true);
+    searcher.state().stop.exchange(true);
+    search_thread.join();
+}
+
 void Engine::load_default_net() {
     eval_file = DEFAULT_NET_FILE;
     std::string looked_in, error;

@@ -11,6 +11,7 @@
 #include "engine/uci/dual_stats.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/output.h"
+#include "engine/uci/selfplay.h"
 #include "engine/uci/tool_commands.h"
 
 namespace jq {
@@ -52,7 +53,31 @@ void cmd_isready(Engine& engine, std::istream&) {
 }
 
 void cmd_position(Engine& engine, std::istream& args) {
+    engine.stop_and_join();
     engine.cmd_position(args);
+}
+void cmd_go(Engine& engine, std::istream& args) {
+    engine.cmd_go(args);
+}
+void cmd_setoption(Engine& engine, std::istream& args) {
+    engine.cmd_setoption(args);
+}
+void cmd_bench(Engine& engine, std::istream& args) {
+    engine.cmd_bench(args);
+}
+void cmd_selfplay_command(Engine& engine, std::istream& args) {
+    engine.stop_and_join();
+    cmd_selfplay(engine, args);
+}
+void cmd_stop(Engine& engine, std::istream&) {
+    engine.stop_and_join();
+}
+void cmd_ponderhit(Engine& engine, std::istream&) {
+    engine.ponderhit();
+}
+void cmd_ucinewgame(Engine& engine, std::istream&) {
+    engine.stop_and_join();
+    engine.searcher.clear();
 }
 void cmd_display(Engine& engine, std::istream&) {
     uci_println(engine.cmd_display());
@@ -70,14 +95,16 @@ struct Command {
     void (*run)(Engine&, std::istream& args);
 };
 
-// The commands of this build. The searcher brings go, ponderhit, bench, selfplay and setoption;
-// until then no search runs, so stop and ucinewgame have nothing to stop or clear.
+// The commands of this build.
 constexpr Command kCommands[] = {
     {"uci", cmd_uci},
     {"isready", cmd_isready},
-    {"ucinewgame", ignore},
+    {"ucinewgame", cmd_ucinewgame},
+    {"setoption", cmd_setoption},
     {"position", cmd_position},
-    {"stop", ignore},
+    {"go", cmd_go},
+    {"stop", cmd_stop},
+    {"ponderhit", cmd_ponderhit},
     {"debug", ignore},
     {"register", ignore},
     {"help", cmd_help},
@@ -96,6 +123,8 @@ constexpr Command kCommands[] = {
     {"nnbench", cmd_nnbench},
     {"exportnet", cmd_exportnet},
     {"decodenet", cmd_decodenet},
+    {"bench", cmd_bench},
+    {"selfplay", cmd_selfplay_command},
 };
 
 enum class Next { Continue, Quit };
@@ -133,6 +162,7 @@ int engine_main(int argc, char** argv) {
         while (std::getline(std::cin, line) && execute(engine, line) == Next::Continue) {
         }
     }
+    engine.stop_and_join();
     // DVX_DUALSTATS names a file that collects the dual-net counters of runs that evaluated.
     append_dual_stats(std::getenv("DVX_DUALSTATS"), dual_stats);
     return 0;

@@ -180,6 +180,7 @@ class Client {
     void set_icon();
     Window child(Window parent, XRectangle r, const std::string& class_name);
     void paint();
+    void announce_ready();
     void rerender() {
         o_.scene.width = o_.width;
         o_.scene.height = o_.height;
@@ -306,11 +307,35 @@ void Client::paint() {
     }
     XImage* image = XCreateImage(d_, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(native.data()),
                                  o_.width, o_.height, 32, 0);
+    // The picture is the window's background: the server shows it wherever the window is
+    // exposed, at once and whether or not this program is handling events (a hang).
+    Pixmap picture = XCreatePixmap(d_, w_, o_.width, o_.height, 24);
     GC gc = DefaultGC(d_, DefaultScreen(d_));
-    XPutImage(d_, w_, gc, image, 0, 0, 0, 0, o_.width, o_.height);
+    XPutImage(d_, picture, gc, image, 0, 0, 0, 0, o_.width, o_.height);
     image->data = nullptr;
     XDestroyImage(image);
+    XSetWindowBackgroundPixmap(d_, w_, picture);
+    XFreePixmap(d_, picture);
+    XClearWindow(d_, w_);
     XFlush(d_);
+}
+
+// Ready once the window is on the screen with its picture; a window that a manager stacks
+// under others gets no Expose, so the map and the viewable state decide.
+void Client::announce_ready() {
+    if (ready_) return;
+    for (int i = 0; i < 400; ++i) {
+        XWindowAttributes attrs;
+        if (o_.unmapped ||
+            (XGetWindowAttributes(d_, w_, &attrs) && attrs.map_state == IsViewable)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XSync(d_, False);
+    ready_ = true;
+    emit("{\"ready\":true,\"window\":" + std::to_string(w_) +
+         ",\"pid\":" + std::to_string(getpid()) + "}");
 }
 
 bool Client::managed() {
@@ -376,17 +401,6 @@ bool Client::await_event(int type) {
 void Client::handle(XEvent& event) {
     char line[320];
     switch (event.type) {
-        case Expose:
-            if (event.xexpose.window == w_ && event.xexpose.count == 0) {
-                paint();
-                if (!ready_) {
-                    ready_ = true;
-                    std::snprintf(line, sizeof line, "{\"ready\":true,\"window\":%lu,\"pid\":%d}",
-                                  w_, int(getpid()));
-                    emit(line);
-                }
-            }
-            break;
         case MotionNotify: {
             auto& m = event.xmotion;
             pointer_event("motion", m.window, m.x, m.y, m.x_root, m.y_root, m.state, m.send_event);
@@ -425,6 +439,7 @@ void Client::handle(XEvent& event) {
         case MapNotify:
         case UnmapNotify:
             flag_event("map", event.xany.window, "mapped", event.type == MapNotify);
+            if (event.type == MapNotify && event.xany.window == w_) announce_ready();
             break;
         case ConfigureNotify: {
             auto& c = event.xconfigure;
@@ -592,8 +607,8 @@ int Client::run() {
     if (!XMatchVisualInfo(d_, DefaultScreen(d_), 24, TrueColor, &visual)) usage("no 24-bit visual");
     XSetWindowAttributes attrs{};
     attrs.background_pixel = o_.scene.background;
-    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                       FocusChangeMask | StructureNotifyMask;
+    attrs.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
+                       StructureNotifyMask;
     w_ = XCreateWindow(d_, root_, o_.x, o_.y, o_.width, o_.height, 0, 24, InputOutput,
                        DefaultVisual(d_, DefaultScreen(d_)), CWBackPixel | CWEventMask, &attrs);
     if (!o_.untitled) set_title(w_, o_.title);
@@ -625,14 +640,9 @@ int Client::run() {
                          (unsigned short)(o_.chrome->height - o_.chrome->height / 2)};
         child(outer, inner, "Chrome_WidgetWin_1");
     }
-    o_.scene.width = o_.width;
-    o_.scene.height = o_.height;
-    pixels_ = render(o_.scene);
+    rerender();
     if (o_.unmapped) {
-        XSync(d_, False);
-        ready_ = true;
-        emit("{\"ready\":true,\"window\":" + std::to_string(w_) +
-             ",\"pid\":" + std::to_string(getpid()) + "}");
+        announce_ready();
     } else {
         XMapWindow(d_, w_);
     }
