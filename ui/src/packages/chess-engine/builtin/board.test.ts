@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { Board, KEYS, START_FEN } from './board';
 import { BETWEEN, KNIGHT_MASKS, bit, moveText, parseMove, popcount } from './geometry';
-import { oracleMoves } from './oracle.test-support';
+import { squareName } from '../../chess-shared';
+import { legalMoves } from '../../chess-game/moves';
+import { positionFromFen } from '../../chess-game/position';
+
+// The game model's own xiangqi moves: written apart from the engine's, so they check each other.
+const modelMoves = (fen: string) =>
+  legalMoves(positionFromFen(fen, 'xq'))
+    .map((m) => squareName(m.from) + squareName(m.to))
+    .sort();
 
 function perft(board: Board, depth: number): number {
   if (depth === 0) return 1;
@@ -74,7 +82,7 @@ describe('board', () => {
     expect(new Board(START_FEN.replace(' w ', ' b ')).hash).toBe((board.hash ^ 2654435769) >>> 0);
   });
 
-  it('generates the same legal moves as a plain rule-by-rule generator over random games', () => {
+  it('generates the same legal moves as the game model over random games', () => {
     const next = random(7);
     let positions = 0;
     for (let game = 0; game < 12; game++) {
@@ -82,7 +90,7 @@ describe('board', () => {
       for (let ply = 0; ply < 120; ply++) {
         const fen = board.fen();
         const moves = board.legalMoves();
-        expect(moves.map(moveText).sort(), fen).toEqual(oracleMoves(fen));
+        expect(moves.map(moveText).sort(), fen).toEqual(modelMoves(fen));
         positions++;
         if (!moves.length) break;
         board.play(moves[Math.floor(next() * moves.length)]);
