@@ -117,6 +117,9 @@ describe('UCI face', () => {
     const [depth, mate, pv] = [Number(final[1]), Number(final[2]), final[3].split(' ')];
     expect([depth, pv.length, pv[0], pv[1]]).toEqual([2 * mate - 1, 2 * mate - 1, move, reply]);
     expect(mate).toBeLessThanOrEqual(32);
+    // The mate search's iterations are listed before the final line.
+    expect(lines.slice(0, -2).every((l) => /^info depth \d+ score (cp -?\d+|mate \d+) nodes \d+ time \d+$/.test(l))).toBe(true);
+    expect(lines.length).toBeGreaterThan(2);
     const board = new Board(fen);
     for (const m of pv) expect(board.play(parseMove(m))).toBe(true);
     expect(board.legalMoves()).toEqual([]);
