@@ -105,7 +105,7 @@ export class Search {
       if (this.aborted) break;
       previous = score;
       result = this.completed(depth, score);
-      onInfo?.({ ...result, depth, score, nodes: result.nodes, ms: result.ms });
+      onInfo?.(result);
       if (Math.abs(score) > MATE_BOUND) break;
     }
     if (this.aborted || this.stopRequested) result.aborted = true;
