@@ -51,7 +51,7 @@ describe('page shell', () => {
   });
 
   it('opens the settings dialog from the title bar', async () => {
-    const { page, errors, close } = await openPage(browser, site.url, fakeNative);
+    const { page, errors, close } = await openPage(env.browser, env.site.url, env.fakeNative);
     await page.waitForSelector('[data-view="game"]');
     await page.click('[data-menu="设置"]');
     await page.waitForSelector('[data-dialog="settings"]');
