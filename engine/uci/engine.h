@@ -4,6 +4,7 @@
 #include <istream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/position/position.h"
 #include "engine/search/driver.h"
@@ -13,6 +14,9 @@ namespace jq {
 inline namespace JQ_TIER_NS {
 
 inline constexpr char DEFAULT_NET_FILE[] = "dravonix-20261030.nnue";
+
+// The positions of the bench command, in its order.
+extern const std::vector<std::string> BENCH_FENS;
 
 // The front end's engine object, one per process: the game position, the searcher with its
 // search thread, and the net settings.
@@ -43,6 +47,8 @@ class Engine {
     // "moves" and the legal moves of the position.
     std::string cmd_moves() const;
 
+    // bench [depth]: each of `fens` searched to the depth (7, at least 1), then the totals.
+    void cmd_bench(std::istream& args, const std::vector<std::string>& fens = BENCH_FENS);
     // go [limits]: starts a search of the position on the search thread, or counts perft.
     void cmd_go(std::istream& args);
     // setoption name <name> [value <value>]

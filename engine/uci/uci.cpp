@@ -61,6 +61,9 @@ void cmd_go(Engine& engine, std::istream& args) {
 void cmd_setoption(Engine& engine, std::istream& args) {
     engine.cmd_setoption(args);
 }
+void cmd_bench(Engine& engine, std::istream& args) {
+    engine.cmd_bench(args);
+}
 void cmd_stop(Engine& engine, std::istream&) {
     engine.stop_and_join();
 }
@@ -115,6 +118,7 @@ constexpr Command kCommands[] = {
     {"nnbench", cmd_nnbench},
     {"exportnet", cmd_exportnet},
     {"decodenet", cmd_decodenet},
+    {"bench", cmd_bench},
 };
 
 enum class Next { Continue, Quit };
