@@ -22,6 +22,14 @@ class FloatFrameTest : public ::testing::Test {
 
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << "no X server with a window manager";
+        open_window();
+    }
+
+    void TearDown() override { close_window(); }
+
+    // A fresh 400 x 542 window at (100, 100) with its borders and a content that counts presses.
+    void open_window() {
+        content_presses_ = 0;
         window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
         gtk_window_set_decorated(window_, FALSE);
         gtk_window_set_default_size(window_, 400, 542);
@@ -42,8 +50,9 @@ class FloatFrameTest : public ::testing::Test {
         pump_for(std::chrono::milliseconds(100));
     }
 
-    void TearDown() override {
+    void close_window() {
         if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+        window_ = nullptr;
         pump_for(std::chrono::milliseconds(50));
     }
 
@@ -64,30 +73,35 @@ class FloatFrameTest : public ::testing::Test {
     int content_presses_ = 0;
 };
 
-TEST_F(FloatFrameTest, DraggingTheBottomEdgeKeepsTheBoardsShape) {
-    set_mode(true, true, 102);
-    // The client height becomes 642: width (642 - 102) / 1.1 = 490, height 490 × 1.1 + 102.
-    xtest_drag(100 + 200, 100 + 540, 0, 100);
-    EXPECT_EQ(geometry(), (Geometry{100, 100, 490, 641}));
-    EXPECT_EQ(content_presses_, 0);
-}
-
-TEST_F(FloatFrameTest, DraggingTheRightEdgeMakesTheHeightFollow) {
-    set_mode(true, true, 102);
-    xtest_drag(100 + 398, 100 + 300, -100, 0);
-    EXPECT_EQ(geometry(), (Geometry{100, 100, 300, 432}));
-}
-
-TEST_F(FloatFrameTest, DraggingTheTopEdgeKeepsTheBottom) {
-    set_mode(true, true, 102);
-    xtest_drag(100 + 200, 100 + 1, 0, 100);  // client height 442: width 309, height 441
-    EXPECT_EQ(geometry(), (Geometry{100, 201, 309, 441}));
-}
-
-TEST_F(FloatFrameTest, WithTheBoardHiddenTheWindowResizesFreely) {
-    set_mode(true, false, 0);
-    xtest_drag(100 + 200, 100 + 540, 0, -100);
-    EXPECT_EQ(geometry(), (Geometry{100, 100, 400, 442}));
+// In float mode with the board shown an edge drag keeps the board's shape; with the board hidden
+// the window resizes freely. Each drag starts from a fresh window at (100, 100), 400 x 542.
+TEST_F(FloatFrameTest, FloatModeEdgeDrags) {
+    struct Case {
+        const char* name;
+        bool board_visible;
+        double chrome;
+        int x, y, dx, dy;  // the press inside the window, then the move
+        Geometry expected;
+    } cases[] = {
+        // The client height becomes 642: width (642 - 102) / 1.1 = 490, height 490 x 1.1 + 102.
+        {"bottom edge", true, 102, 200, 540, 0, 100, {100, 100, 490, 641}},
+        {"right edge: the height follows", true, 102, 398, 300, -100, 0, {100, 100, 300, 432}},
+        // Client height 442: width 309, height 441; the bottom stays.
+        {"top edge: the bottom stays", true, 102, 200, 1, 0, 100, {100, 201, 309, 441}},
+        {"board hidden: free", false, 0, 200, 540, 0, -100, {100, 100, 400, 442}},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first) {
+            close_window();
+            open_window();
+        }
+        first = false;
+        set_mode(true, c.board_visible, c.chrome);
+        xtest_drag(100 + c.x, 100 + c.y, c.dx, c.dy);
+        EXPECT_EQ(geometry(), c.expected) << c.name;
+        EXPECT_EQ(content_presses_, 0) << c.name;
+    }
 }
 
 TEST_F(FloatFrameTest, OutsideFloatModeTopAndBottomBordersReachTheContent) {
@@ -122,7 +136,9 @@ TEST_F(FloatFrameTest, SizeLimitsKeepTheOppositeEdgeInPlace) {
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
     pump_for(std::chrono::milliseconds(100));
     xtest_drag(100 + 1, 100 + 300, 100, 0);  // asks for 300 wide; the limit gives 380
-    EXPECT_EQ(geometry(), (Geometry{120, 100, 380, 542}));
+    const Geometry limited{120, 100, 380, 542};
+    pump_until([&] { return geometry() == limited; });
+    EXPECT_EQ(geometry(), limited);
 }
 
 TEST_F(FloatFrameTest, AWindowThatIsNotResizableHasNoBorders) {

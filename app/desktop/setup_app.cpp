@@ -17,6 +17,7 @@
 #include "app/shell/exe_dir.h"
 #include "app/shell/float_mode.h"
 #include "app/shell/log.h"
+#include "app/system/window_preset.h"
 
 namespace tv {
 

@@ -1,15 +1,13 @@
-// Float mode of the main window: the state the interface reads and records, the values the
-// float-window frame follows while the user drags an edge, and the window-size presets.
+// Float mode of the main window: the state the interface reads and records and the values the
+// float-window frame follows while the user drags an edge.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <span>
 
 #include <nlohmann/json.hpp>
 
-#include "app/config/builtin_config.h"
 #include "app/shell/app_error.h"
 #include "app/shell/window_pos.h"
 
@@ -43,22 +41,5 @@ nlohmann::json window_state_json(const nlohmann::json& doc);
 // The saved float width in logical pixels, clamped to the float limits; none without a saved
 // width or a usable scale factor.
 std::optional<double> saved_float_width(const nlohmann::json& doc, std::optional<double> scale);
-
-// A window-size preset in logical pixels.
-struct WindowPreset {
-    double width = 0;
-    double height = 0;
-    double min_width = 0;
-    double min_height = 0;
-    double max_width = 0;
-    double max_height = 0;
-    bool operator==(const WindowPreset&) const = default;
-};
-
-// The preset "main-jieqi" (Jieqi layout) or "main"; an error names what the entries lack.
-Result<WindowPreset> find_main_window_preset(std::span<const WindowEntry> windows, bool jieqi);
-
-// As above; a configuration without the preset is a fault of the program and stops it.
-WindowPreset main_window_config(std::span<const WindowEntry> windows, bool jieqi);
 
 }  // namespace tv

@@ -148,7 +148,7 @@ TEST(JsonStoreSet, ReplacesTheKeyWholeAndRefusesADocumentThatIsNoObject) {
     JsonStore array{folder.path() / "t.json", Json::array()};
     auto refused = json_store_set(array, "a", 1);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().kind, ErrorKind::Storage);
+    EXPECT_EQ(refused.error(), AppError::storage("存储内容不是对象，无法设置 key 'a'"));
     EXPECT_EQ(array.value, Json::array());
     EXPECT_FALSE(std::filesystem::exists(array.path));
 }

@@ -135,7 +135,15 @@ void AppLog::write(LogLevel level, std::string_view target, std::string_view mes
         std::lock_guard lock(mutex_);
         if (queue_.size() >= kQueueLines) {
             ++dropped_;
+            ++unreported_;
             return;
+        }
+        // Lines lost to a full queue are said in the file as soon as there is room again.
+        if (unreported_ > 0) {
+            queue_.push_back(
+                {time, format_line(time, LogLevel::Warn, "app/shell/log",
+                                   "日志队列已满，已丢弃 " + std::to_string(unreported_) + " 行")});
+            unreported_ = 0;
         }
         queue_.push_back({time, std::move(line)});
     }

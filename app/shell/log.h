@@ -1,6 +1,6 @@
 // The application log: one file per UTC day under "logs" beside the executable (WARN and above),
 // standard output (INFO and above). Logging never blocks on the file: a writer thread drains a
-// bounded queue and lines beyond its capacity are dropped.
+// bounded queue and lines beyond its capacity are dropped, their number logged once there is room.
 #pragma once
 
 #include <chrono>
@@ -92,6 +92,7 @@ class AppLog {
     std::deque<Line> queue_;
     std::size_t in_flight_ = 0;
     std::size_t dropped_ = 0;
+    std::size_t unreported_ = 0;  // dropped lines the file has not been told of yet
     bool stopping_ = false;
 
     std::string file_name_;  // touched by the writer thread only, once running

@@ -1,6 +1,12 @@
 #include "app/shell/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +48,46 @@ TEST(AppLog, RecordsAcrossUtcMidnightGoToTwoFiles) {
     EXPECT_EQ(new_day, "2027-01-01T00:00:01.000000Z ERROR app/shell/test: after\n");
 }
 
+// A writer held up by a file that does not take its lines: the queue fills, further lines are
+// dropped, and once there is room again the file is told how many.
+TEST(AppLog, AFullQueueDropsLinesAndSaysSo) {
+    TempFolder folder;
+    std::atomic<system_clock::time_point> now = utc(2026, 12, 31, 12, 0, 0);
+    std::ostringstream console;
+    auto log = AppLog::open(
+        folder.path(), [&] { return now.load(); }, &console);
+    ASSERT_TRUE(log.ok());
+    // The next day's file is a FIFO: the writer waits in its open until a reader comes.
+    const auto next_day = folder.path() / "app.2027-01-01.log";
+    ASSERT_EQ(::mkfifo(next_day.c_str(), 0600), 0);
+    now = utc(2027, 1, 1, 0, 0, 0);
+    (*log)->write(LogLevel::Warn, "t", "held");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the writer takes it and waits
+    for (std::size_t i = 0; i < AppLog::kQueueLines + 7; ++i)
+        (*log)->write(LogLevel::Warn, "t", "x");
+    EXPECT_EQ((*log)->dropped(), 7u);
+
+    std::string received;
+    std::thread reader([&] {
+        int fd = ::open(next_day.c_str(), O_RDONLY);
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, got);
+        ::close(fd);
+    });
+    (*log)->flush();
+    (*log)->write(LogLevel::Warn, "t", "after");
+    (*log)->flush();
+    log->reset();  // closes the file: the reader sees its end
+    reader.join();
+    const std::string tail =
+        "2027-01-01T00:00:00.000000Z  WARN app/shell/log: 日志队列已满，已丢弃 7 行\n"
+        "2027-01-01T00:00:00.000000Z  WARN t: after\n";
+    ASSERT_GE(received.size(), tail.size());
+    EXPECT_EQ(received.substr(received.size() - tail.size()), tail);
+    EXPECT_EQ(received.rfind("2027-01-01T00:00:00.000000Z  WARN t: held\n", 0), 0u);
+}
+
 TEST(AppLog, InfoGoesToTheConsoleOnlyAndWarnToBoth) {
     TempFolder folder;
     std::ostringstream console;
@@ -75,7 +121,7 @@ TEST(AppLog, AFolderThatCannotBeCreatedFailsTheStart) {
     write_file(folder.path() / "file", "x");
     auto log = AppLog::open(folder.path() / "file" / "logs");
     ASSERT_FALSE(log.ok());
-    EXPECT_EQ(log.error().text().rfind("app.log 初始化失败: ", 0), 0u) << log.error().text();
+    EXPECT_EQ(log.error().text(), "app.log 初始化失败: Not a directory");
 }
 
 TEST(AppLog, TheInstalledLogNamesTheCallersModule) {

@@ -5,6 +5,7 @@
 #include "app/config/builtin_config.h"
 #include "app/shell/float_mode.h"
 #include "app/shell/window_pos.h"
+#include "app/system/window_preset.h"
 
 namespace tv {
 

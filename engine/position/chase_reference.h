@@ -1,6 +1,6 @@
 #pragma once
 
-// A slow, plain transcription of the chase analysis (over a 90-byte board of face-up pieces) and
+// A slow, plain reference model of the chase analysis (over a 90-byte board of face-up pieces) and
 // of the repetition verdict (over the boards of a game), built on the reference attack rule and
 // kept apart from the engine's tables, piece lists and history, for the tests to check the
 // engine against. Squares come back as 90 flags.

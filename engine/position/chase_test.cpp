@@ -117,8 +117,8 @@ Bitboard bitboard_of(const jq_reference::Squares& flags) {
 }
 
 // Random boards, face-down pieces standing as their start identities and revealed pieces
-// anywhere, judged by the engine and by a plain transcription of the same rules.
-TEST(ChaseTargets, AgreeWithAPlainTranscriptionOnRandomBoards) {
+// anywhere, judged by the engine and by the plain reference model of the same rules.
+TEST(ChaseTargets, AgreeWithTheReferenceOnRandomBoards) {
     std::mt19937_64 rng(17);
     int chased = 0, pinned = 0;
     for (int i = 0; i < 4000; ++i) {

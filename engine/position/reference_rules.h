@@ -1,6 +1,6 @@
 #pragma once
 
-// A slow, plain transcription of the Jieqi rules over a 90-byte board, kept apart from the
+// A slow, plain reference model of the Jieqi rules over a 90-byte board, kept apart from the
 // engine's tables and bitboards, for the tests to check the engine against.
 
 #include <array>

@@ -348,9 +348,9 @@ Move chase_prone_move(const Position& pos, std::mt19937_64& rng) {
 }
 
 // Random games of flights, chases and retreats, so that positions repeat in cycles of many
-// shapes; after every move the verdict under each rule equals a plain transcription's, which
+// shapes; after every move the verdict under each rule equals the plain reference model's, which
 // rebuilds every board, check and chase from the boards of the game.
-TEST(RepetitionVerdict, AgreesWithAPlainTranscriptionInRandomGames) {
+TEST(RepetitionVerdict, AgreesWithTheReferenceInRandomGames) {
     std::mt19937_64 rng(23);
     int decided[3][4] = {};
     for (int game = 0; game < 400; ++game) {

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/uci/cpu_tier.h"
+#include "engine/uci/dual_stats.h"
 #include "engine/uci/testdata/transcript.h"
+#include "engine/uci/uci.h"
 
 namespace jq_test {
 namespace {
@@ -144,6 +147,18 @@ TEST(Loop, DualStatsFileOnlyAfterEvaluations) {
     std::filesystem::remove(file);
     EngineRun().environment({{"DVX_DUALSTATS", file}}).run("uci\neval\nperft 2\nquit\n");
     EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Counters an evaluation left are appended when the run ends.
+    ::setenv("DVX_DUALSTATS", file.c_str(), 1);
+    jq::dual_stats = {2, 5, 1};
+    char name[] = "dravonix", command[] = "isready";
+    char* argv[] = {name, command, nullptr};
+    EXPECT_EQ(jq::engine_main(2, argv), 0);
+    ::unsetenv("DVX_DUALSTATS");
+    jq::dual_stats = {};
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "2 5 1\n");
+    std::filesystem::remove(file);
 }
 
 }  // namespace

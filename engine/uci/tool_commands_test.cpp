@@ -120,8 +120,7 @@ TEST(ToolCommands, NetConversion) {
     EXPECT_EQ(replies[0], "info string usage: decodenet <in> <out> | exportnet <out>");
     EXPECT_EQ(replies[1], "info string usage: decodenet <in> <out> | exportnet <out>");
     EXPECT_EQ(replies[2], "info string decodenet failed: net missing.nnue not found");
-    EXPECT_EQ(replies[3].rfind("info string exportnet failed: ", 0), 0u) << replies[3];
-    EXPECT_NE(replies[3].find(unwritable), std::string::npos) << replies[3];
+    EXPECT_EQ(replies[3], "info string exportnet failed: cannot write " + unwritable);
     EXPECT_EQ(replies[4], "info string exportnet wrote " + out);
     EXPECT_EQ(file_bytes(out), file_bytes(JQ_DEFAULT_NET));
     std::filesystem::remove(out);

@@ -11,6 +11,7 @@
 #include "engine/uci/dual_stats.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/output.h"
+#include "engine/uci/selfplay.h"
 #include "engine/uci/tool_commands.h"
 
 namespace jq {
@@ -63,6 +64,10 @@ void cmd_setoption(Engine& engine, std::istream& args) {
 }
 void cmd_bench(Engine& engine, std::istream& args) {
     engine.cmd_bench(args);
+}
+void cmd_selfplay_command(Engine& engine, std::istream& args) {
+    engine.stop_and_join();
+    cmd_selfplay(engine, args);
 }
 void cmd_stop(Engine& engine, std::istream&) {
     engine.stop_and_join();
@@ -119,6 +124,7 @@ constexpr Command kCommands[] = {
     {"exportnet", cmd_exportnet},
     {"decodenet", cmd_decodenet},
     {"bench", cmd_bench},
+    {"selfplay", cmd_selfplay_command},
 };
 
 enum class Next { Continue, Quit };
