@@ -136,7 +136,9 @@ TEST_F(FloatFrameTest, SizeLimitsKeepTheOppositeEdgeInPlace) {
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
     pump_for(std::chrono::milliseconds(100));
     xtest_drag(100 + 1, 100 + 300, 100, 0);  // asks for 300 wide; the limit gives 380
-    EXPECT_EQ(geometry(), (Geometry{120, 100, 380, 542}));
+    const Geometry limited{120, 100, 380, 542};
+    pump_until([&] { return geometry() == limited; });
+    EXPECT_EQ(geometry(), limited);
 }
 
 TEST_F(FloatFrameTest, AWindowThatIsNotResizableHasNoBorders) {

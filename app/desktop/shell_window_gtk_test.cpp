@@ -128,9 +128,10 @@ TEST_F(ShellWindowGtkTest, FloatModeRoundTripsThroughTheFile) {
     EXPECT_EQ(geometry_of(normal).width, 916);
 
     set_float_mode(store, frame, shell.get(), true, true, 102);
-    pump_for(150ms);
-    EXPECT_EQ(file(), json::parse(R"({"floatBoardVisible":true,"floatMode":true,
-                                     "prevH":668.0,"prevW":916.0})"));
+    // Written after the store's quiet period, which a loaded machine stretches.
+    const json floating_file = json::parse(R"({"floatBoardVisible":true,"floatMode":true,
+                                               "prevH":668.0,"prevW":916.0})");
+    EXPECT_TRUE(pump_until([&] { return file() == floating_file; })) << file();
 
     WindowPosStore floating_store(50ms);
     std::shared_ptr<GtkShellWindow> floating_shell;
@@ -140,7 +141,7 @@ TEST_F(ShellWindowGtkTest, FloatModeRoundTripsThroughTheFile) {
     EXPECT_EQ(window_state_json(floating_store.document())["floatMode"], true);
 
     set_float_mode(floating_store, frame, floating_shell.get(), false, true, 0);
-    pump_for(150ms);
+    EXPECT_TRUE(pump_until([&] { return file().value("floatMode", true) == false; })) << file();
     WindowPosStore normal_store(50ms);
     GtkWindow* back = start_again(normal_store, shell);
     EXPECT_EQ(geometry_of(back).width, 916);

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "app/shell/app_error.h"
+#include "app/shell/async_mutex.h"
+#include "app/updates/package_handover.h"
 #include "app/updates/update_url.h"
 #include "app/updates/web_state.h"
 
@@ -35,6 +37,9 @@ struct WebBundleHost {
     std::function<void(const std::string&)> warn;
     // The update service's hosts, transport and time limits.
     UpdateSettings updates;
+    // Where an application update is downloaded to, and who installs it.
+    std::filesystem::path installer_folder;
+    std::shared_ptr<DefaultApps> default_apps;
 };
 
 // The host of the program: the built-in version and product name, detached threads, real sleep,
@@ -58,12 +63,19 @@ class WebBundles {
     bool ready() const { return ready_.load(); }
     void set_ready() { ready_.store(true); }
 
+    // Held by a bundle download from start to end.
+    AsyncMutex& download_lock() { return download_lock_; }
+    // Set while an installer download runs; the first to set it runs.
+    std::atomic<bool>& installer_busy() { return installer_busy_; }
+
   private:
     WebBundleHost host_;
     std::once_flag booted_once_;
     std::atomic<bool> booted_set_{false};
     std::optional<std::string> booted_;
     std::atomic<bool> ready_{false};
+    AsyncMutex download_lock_;
+    std::atomic<bool> installer_busy_{false};
 };
 
 // What a start removes in the background.

@@ -147,6 +147,33 @@ TEST_F(ChanceNode, WithTheBudgetUsedUpTheTailSearchesAtHalfOrNoDepth) {
     }
 }
 
+struct FirstChildCase {
+    int alpha, beta;
+    bool fails_high;
+};
+
+// Far from the window, the first identity decides: the others are not searched.
+TEST_F(ChanceNode, TheStandardLoopEndsAfterTheFirstChildWhenItDecides) {
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    for (const FirstChildCase c :
+         {FirstChildCase{-9000, -8999, true}, FirstChildCase{8999, 9000, false}}) {
+        set(kGuardedKnight);
+        const jq::IdentityList list = jq::identity_list(t.pos, jq::RED);
+        t.move_stack[1] = std::int32_t(m);
+        t.moved_piece_stack[1] = 7;
+        jq::child_search(t, jq::with_identity(m, list.type[0]), c.alpha, c.beta, 0, 1, false, false,
+                         0);
+        const std::uint64_t first_only = t.nodes;
+        const int v = node(kGuardedKnight, m, c.alpha, c.beta, 0, 0);
+        EXPECT_EQ(t.nodes, first_only) << c.alpha;
+        if (c.fails_high) {
+            EXPECT_GE(v, c.beta);
+        } else {
+            EXPECT_LE(v, c.alpha);
+        }
+    }
+}
+
 TEST_F(ChanceNode, OneIdentityLeftIsSearchedAloneWithTheCallersWindow) {
     const char* fen = "r3k4/9/9/9/9/n8/X8/9/9/3K5 w N2 0 1";
     const jq::Move m = jq::make_move(square("a3"), square("a4"));

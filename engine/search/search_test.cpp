@@ -143,6 +143,35 @@ TEST_F(Node, QuiescenceWithoutQsTTLeavesTheTableAlone) {
     EXPECT_FALSE(table_is_empty(searcher.state().table));
 }
 
+TEST_F(Node, UnderTheSkyRuleTheSeventhCheckBySinglePieceIsNeverSearched) {
+    ParamOverride rule(jq::chase_rule, 2);
+    set("4k4/9/9/9/R8/9/9/9/9/5K3 w - 0 1",
+        "a5e5 e9d9 e5d5 d9e9 d5e5 e9d9 e5d5 d9e9 d5e5 e9d9 e5d5 d9e9");
+    const Move seventh = jq::make_move(square("d5"), square("e5"));
+    const Move quiet = jq::make_move(square("d5"), square("d4"));
+    EXPECT_TRUE(jq::loses_by_sky_rule(t.pos, seventh));
+    EXPECT_FALSE(jq::loses_by_sky_rule(t.pos, quiet));
+    searcher.state().searchmoves = {seventh};
+    EXPECT_EQ(jq::root_search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 2, true, false),
+              -jq::SCORE_MATE)
+        << "the only move allowed is filtered out";
+    searcher.state().searchmoves.clear();
+
+    set("4k4/9/9/9/R8/9/9/9/9/5K3 w - 0 1", "a5e5 e9d9 e5d5 d9e9 d5e5 e9d9 e5d5 d9e9 d5e5 e9d9");
+    EXPECT_FALSE(jq::loses_by_sky_rule(t.pos, jq::make_move(square("e5"), square("d5"))))
+        << "the sixth check";
+}
+
+TEST(Deferral, WithoutSmpDeferNoSlotIsTouched) {
+    jq::Searcher searcher(1);
+    searcher.set_threads(2);
+    jq::Limits limits;
+    limits.depth = 5;
+    searcher.go(
+        jq_testing::fen_position(jq::START_FEN), limits, [](const std::string&) {}, true);
+    for (const auto& slot : jq::deferral_table) ASSERT_EQ(slot.load(), 0u);
+}
+
 struct OffsetCase {
     int RootDarkPen, RootDarkHid, ThreatRevRoot, ThreatRevScale;
     int offset;

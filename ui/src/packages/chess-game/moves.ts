@@ -1,22 +1,11 @@
 // Moves of xiangqi and Jieqi. A hidden piece moves as the role of its start square; in Jieqi a
 // revealed advisor or bishop moves free of palace and river.
-import { fileOf, indexAt, kingsFacing, onBoard, rankOf, sideOf, type Board, type Side } from '../chess-shared';
+import { fileOf, indexAt, kingsFacing, onBoard, rankOf, roleAt, sideOf, type Board, type Side } from '../chess-shared';
 import type { Position, Variant } from './position';
 
 export interface Move {
   from: number;
   to: number;
-}
-
-const ROLES_BY_FILE = ['R', 'N', 'B', 'A', 'K', 'A', 'B', 'N', 'R'];
-
-// How the piece on a cell moves: its kind, or for a hidden piece the role of its start square.
-export function roleAt(board: Board, index: number): string {
-  const piece = board[index];
-  if (piece !== 'X' && piece !== 'x') return piece.toUpperCase();
-  const rank = piece === 'X' ? rankOf(index) : 9 - rankOf(index);
-  if (rank === 0) return ROLES_BY_FILE[fileOf(index)];
-  return rank === 2 ? 'C' : 'P';
 }
 
 const ORTHOGONAL = [[1, 0], [-1, 0], [0, 1], [0, -1]];

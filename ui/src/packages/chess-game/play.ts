@@ -1,7 +1,7 @@
 // Playing one move on a position: reveal and capture identities from the move text or drawn from
 // the pools, the counters, the side to move.
-import { letterFor, opponent, parseIccs, sideOf, squareName, type Pool, type Side } from '../chess-shared';
-import { legalMoves, roleAt } from './moves';
+import { letterFor, opponent, parseIccs, roleAt, sideOf, squareName, type Pool, type Side } from '../chess-shared';
+import { legalMoves } from './moves';
 import { copyPosition, type Position } from './position';
 
 // A source of numbers in [0, 1), replaceable in tests.

@@ -35,6 +35,17 @@ export function isHiddenStartSquare(index: number, side: Side): boolean {
   return rank === 0 || (rank === 2 && (file === 1 || file === 7)) || (rank === 3 && file % 2 === 0);
 }
 
+const ROLES_BY_FILE = ['R', 'N', 'B', 'A', 'K', 'A', 'B', 'N', 'R'];
+
+// How the piece on a cell moves: its kind, or for a hidden piece the role of its start square.
+export function roleAt(board: Board, index: number): string {
+  const piece = board[index];
+  if (piece !== 'X' && piece !== 'x') return piece.toUpperCase();
+  const rank = piece === 'X' ? rankOf(index) : 9 - rankOf(index);
+  if (rank === 0) return ROLES_BY_FILE[fileOf(index)];
+  return rank === 2 ? 'C' : 'P';
+}
+
 const inPalace = (index: number, side: Side) => {
   const file = fileOf(index);
   const rank = rankOf(index);

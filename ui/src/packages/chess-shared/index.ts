@@ -6,3 +6,4 @@ export * from './logger';
 export * from './pieces';
 export * from './pool';
 export * from './uuid';
+export * from './notation';
