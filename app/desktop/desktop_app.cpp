@@ -9,6 +9,7 @@
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
+#include "app/desktop/show_in_folder.h"
 #include "app/engine_host/engine_commands.h"
 #include "app/engine_host/engine_list.h"
 #include "app/engine_host/engine_probe.h"
@@ -17,6 +18,7 @@
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
 #include "app/system/dialog_commands.h"
+#include "app/system/file_commands.h"
 #include "app/system/os_commands.h"
 #include "app/system/other_window_commands.h"
 #include "app/system/window_commands.h"
@@ -74,6 +76,13 @@ void DesktopApp::register_commands() {
     register_web_bundle_commands(router_, bundles_);
     register_updater_commands(router_, bundles_);
     register_window_commands(router_);
+    // A path is always opened as a file:// address, so no text in it can name something else.
+    auto open_path = [this](const std::string& path) {
+        return open_with_default_handler(file_uri_for_path(path));
+    };
+    register_file_commands(router_, {open_path, [open_path](const std::string& path) {
+                                         return show_item_in_folder(path, open_path);
+                                     }});
     register_os_commands(router_);
     register_other_window_commands(router_);
     register_dialog_commands(router_);

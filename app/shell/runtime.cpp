@@ -69,6 +69,8 @@ void Runtime::serve(Pool& pool) {
         } catch (...) {
             // A task's failure is its own; it has already reported what it could.
         }
+        // What the task holds goes before the lock is taken again: releasing it may start work.
+        task = nullptr;
         lock.lock();
     }
 }

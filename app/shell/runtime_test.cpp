@@ -36,6 +36,16 @@ TEST(Runtime, AThrowingTaskLeavesItsWorkerServing) {
     EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
 }
 
+TEST(Runtime, ATaskWhoseHeldStateStartsWorkWhenReleasedDoesNotBlockItsPool) {
+    Runtime runtime(1, 1);
+    std::promise<void> started;
+    // Spawns on the same pool when the task that holds it is done with it.
+    auto spawn_at_release = std::shared_ptr<void>(
+        nullptr, [&](void*) { runtime.spawn_blocking([&] { started.set_value(); }); });
+    runtime.spawn_blocking([held = std::move(spawn_at_release)] {});
+    EXPECT_EQ(started.get_future().wait_for(5s), std::future_status::ready);
+}
+
 TEST(AsyncMutex, ServesWaitersInArrivalOrder) {
     Runtime runtime(4);
     AsyncMutex mutex(&runtime);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/shell/app_error.h"
+#include "app/shell/async_mutex.h"
 #include "app/updates/update_url.h"
 #include "app/updates/web_state.h"
 
@@ -58,12 +59,16 @@ class WebBundles {
     bool ready() const { return ready_.load(); }
     void set_ready() { ready_.store(true); }
 
+    // Held by a bundle download from start to end.
+    AsyncMutex& download_lock() { return download_lock_; }
+
   private:
     WebBundleHost host_;
     std::once_flag booted_once_;
     std::atomic<bool> booted_set_{false};
     std::optional<std::string> booted_;
     std::atomic<bool> ready_{false};
+    AsyncMutex download_lock_;
 };
 
 // What a start removes in the background.

@@ -13,9 +13,12 @@ import { ON_DEMAND, onDemand } from './on-demand';
 import { createAppRouter } from './router';
 import { createEventLog, postWithKeepalive, watchPage } from './remote/event-log';
 import { preloadSounds } from './sound';
+import { useSettingsStore } from './stores/settings';
+import { NativeChannel } from './native/channel';
 
 const app = createApp(App);
-app.use(createPinia());
+const pinia = createPinia();
+app.use(pinia);
 app.use(createAppRouter());
 app.use(TDesign);
 app.provide(ON_DEMAND, onDemand);
@@ -23,3 +26,6 @@ app.mount('#app');
 // Where the event log's machine identifier comes from is not settled yet: until then it sends nothing.
 watchPage(createEventLog({ endpoint: SERVICE_BASE, storage: localStorage, post: postWithKeepalive, machineId: () => null }), window);
 preloadSounds();
+if (NativeChannel.available()) {
+  useSettingsStore(pinia).initialize().catch((error) => console.error('设置加载失败:', error));
+}

@@ -4,6 +4,7 @@ export const SOUND_NAMES = ['move', 'capture', 'check', 'checkmate', 'win', 'los
 export type SoundName = (typeof SOUND_NAMES)[number];
 
 let sounds: Map<SoundName, Howl> | undefined;
+let enabled = true;
 
 // Loads every game sound once, so the first move plays without a delay.
 export function preloadSounds() {
@@ -12,7 +13,12 @@ export function preloadSounds() {
   );
 }
 
-export function playSound(name: SoundName, enabled: boolean) {
+// The settings' sound switch.
+export function setSoundEnabled(on: boolean) {
+  enabled = on;
+}
+
+export function playSound(name: SoundName) {
   if (!enabled) return;
   preloadSounds();
   sounds!.get(name)!.play();

@@ -52,9 +52,14 @@ poll();
 WORKER_ANSWER = """
 const worker = new Worker(arguments[0], { type: 'module' });
 const timer = setTimeout(() => done({ error: 'no answer' }), 10000);
-worker.onmessage = (e) => { clearTimeout(timer); worker.terminate(); done(e.data); };
+const infos = [];
+worker.onmessage = (e) => {
+  if (e.data.type === 'info') return infos.push(e.data.info.depth);
+  clearTimeout(timer); worker.terminate(); done({ ...e.data, infos });
+};
 worker.onerror = (e) => { clearTimeout(timer); done({ error: String(e.message) }); };
-worker.postMessage({ type: 'search', searchId: 7 });
+worker.postMessage({ type: 'search', searchId: 7, moves: ['h2e2'], options: { limits: { depth: 3 } },
+                     fen: 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1' });
 """
 
 # GBK text and a deflate stream, decoded as record files are.
@@ -113,8 +118,11 @@ def check_page(web, keys):
                          not got["fallbackBar"] and got["view"], got))
     results.append(check("every image of the game view loads", got["brokenImages"] == [], got))
     got = web.run(WORKER_ANSWER, bundle_path(keys, "engine.worker"))
-    results.append(check("the engine worker of the bundle answers a search",
-                         got.get("type") == "error" and got.get("searchId") == 7, got))
+    result = got.get("result") or {}
+    results.append(check("the engine worker of the bundle answers a search with a move",
+                         got.get("type") == "result" and got.get("searchId") == 7 and
+                         got.get("infos") == [1, 2, 3] and result.get("depth") == 3 and
+                         bool(re.fullmatch(r"[a-i]\d[a-i]\d", result.get("bestMove") or "")), got))
     text = "揭棋 records"
     got = web.run(DECODERS, list("棋谱".encode("gbk")), list(zlib.compress(text.encode())))
     results.append(check("GBK text and deflate streams are decoded",

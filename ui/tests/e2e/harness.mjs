@@ -4,7 +4,9 @@ import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { launchChromium } from '../../tools/chromium.mjs';
+import { fakeNativeScript } from './fake-native-script.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
 const TYPES = {
@@ -45,6 +47,19 @@ export async function screenshot(page, view) {
   if (!dir) return;
   mkdirSync(dir, { recursive: true });
   await page.screenshot({ path: join(dir, `${view}.png`) });
+}
+
+// The served files, the browser and FakeNative's script for a file's tests, ended after them.
+export function useBrowser() {
+  const env = {};
+  before(async () => {
+    [env.site, env.browser, env.fakeNative] = await Promise.all([serveDist(), launchChromium(), fakeNativeScript()]);
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.site?.server.close();
+  });
+  return env;
 }
 
 export { launchChromium };

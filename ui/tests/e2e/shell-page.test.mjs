@@ -1,23 +1,14 @@
 // The page shell in Chromium on FakeNative: it starts without errors, replaces the fallback title bar with its
 // own and reaches the shell's window service from both.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { fakeNativeScript } from './fake-native-script.mjs';
-import { launchChromium, openPage, screenshot, serveDist } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { openPage, screenshot, useBrowser } from './harness.mjs';
 
-let browser, site, fakeNative;
-
-before(async () => {
-  [site, browser, fakeNative] = await Promise.all([serveDist(), launchChromium(), fakeNativeScript()]);
-});
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const env = useBrowser();
 
 describe('page shell', () => {
   it('starts without console errors and shows the game view with its title bar', async () => {
-    const { page, errors, close } = await openPage(browser, site.url, fakeNative);
+    const { page, errors, close } = await openPage(env.browser, env.site.url, env.fakeNative);
     await page.waitForSelector('[data-view="game"]');
     await page.waitForFunction(() => [...document.images].every((i) => i.complete && i.naturalWidth > 0));
     assert.equal(await page.title(), 'Tolvane象棋');
@@ -30,7 +21,7 @@ describe('page shell', () => {
   });
 
   it('the title bar and the fallback bar minimise and close through the shell', async () => {
-    const { page, close } = await openPage(browser, site.url, fakeNative);
+    const { page, close } = await openPage(env.browser, env.site.url, env.fakeNative);
     await page.waitForSelector('[data-view="game"]');
     await page.click('[data-action="minimize"]');
     await page.click('[data-action="close"]');
@@ -45,7 +36,7 @@ describe('page shell', () => {
   });
 
   it('hands paths that the shell opens on to the page as the window event "file-opened"', async () => {
-    const { page, close } = await openPage(browser, site.url, fakeNative);
+    const { page, close } = await openPage(env.browser, env.site.url, env.fakeNative);
     await page.evaluate(() => {
       window.seen = [];
       window.addEventListener('file-opened', (e) => window.seen.push(e.detail));
@@ -60,7 +51,7 @@ describe('page shell', () => {
   });
 
   it('without the shell the window buttons do nothing and raise no error', async () => {
-    const { page, errors, close } = await openPage(browser, site.url);
+    const { page, errors, close } = await openPage(env.browser, env.site.url);
     await page.waitForSelector('[data-view="game"]');
     await page.evaluate(() => window.fallbackWindowAction('window_close'));
     await page.click('[data-action="close"]');
@@ -69,9 +60,9 @@ describe('page shell', () => {
   });
 
   it('serves the empty opening placeholder and falls back to the page for unknown files', async () => {
-    const db = await fetch(site.url + 'assets/opening/test.db');
+    const db = await fetch(env.site.url + 'assets/opening/test.db');
     assert.equal((await db.arrayBuffer()).byteLength, 0);
-    const missing = await fetch(site.url + 'assets/images/game/effect/capture_animate.png');
+    const missing = await fetch(env.site.url + 'assets/images/game/effect/capture_animate.png');
     assert.match(await missing.text(), /<title>Tolvane象棋<\/title>/);
   });
 });

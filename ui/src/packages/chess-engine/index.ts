@@ -1,2 +1,3 @@
 export * from './status';
 export { createEngineWorker } from './worker-client';
+export * from './builtin';
