@@ -64,6 +64,7 @@ describe('explaining a changed screen', () => {
     const root = script.see(screenOf(xq()));
     expect(root).toMatchObject({ event: 'newGame', reused: true, fen: XIANGQI_START_FEN });
     expect(line(script)).toEqual([]);
+    expect(script.sync.getMyColor()).toBe('w');
   });
 
   it.each([
@@ -238,6 +239,25 @@ describe('Jieqi', () => {
     expect(script.sync.getGame()!.initialFen).toBe(JIEQI_START_FEN);
     expect(script.sync.isRootTurnKnown()).toBe(true);
     expect(script.lines.some((l) => l.startsWith('新对局开始，我执黑（链路 turn=b）| 局面='))).toBe(true);
+  });
+
+  it('keeps the user on black when a game is rebuilt from a screen one ply after the start', () => {
+    const script = scriptedSync('jieqi');
+    const start = new Game(JIEQI_START_FEN, { variant: 'jieqi' });
+    script.see(screenOf(start, 'b'));
+    for (const move of ['h2e2C', 'h7e7c', 'a0a1R']) {
+      start.play(move);
+      script.see(screenOf(start, 'b'));
+      script.see(screenOf(start, 'b'));
+    }
+    expect(script.sync.getGame()!.line().length).toBe(3);
+    const first = new Game(JIEQI_START_FEN, { variant: 'jieqi' });
+    first.play('b2b6C');
+    const events = Array.from({ length: 4 }, () => script.see(screenOf(first, 'b')).event);
+    expect(events.at(-1)).toBe('newGame');
+    expect(script.sync.getMyColor()).toBe('b');
+    expect(script.sync.getGame()!.position.side).toBe('b');
+    expect(script.sync.isRootTurnKnown()).toBe(true);
   });
 
   it('adds a revealed identity the pool no longer holds instead of refusing the move', () => {

@@ -301,7 +301,10 @@ export class GameSync {
 
   commit(event: SyncEvent) {
     if (event.event === 'newGame') {
-      this.initGame(event.fen, {});
+      // The screen's side field names the user; a cached start FEN names the side to move.
+      const screenSide = (event.snapshot?.fen ?? event.fen).trim().split(/\s+/)[1];
+      const myColor = event.reused ? this.myColor : screenSide === 'b' ? 'b' : screenSide === 'w' ? 'w' : null;
+      this.initGame(event.fen, { myColor });
       return;
     }
     const game = this.game;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readFen } from '../chess-shared';
+import { parsePool, readFen } from '../chess-shared';
 import { PoolTracker } from './pool-tracker';
 
 describe('pool tracker', () => {
@@ -22,5 +22,13 @@ describe('pool tracker', () => {
     expect(tracker.estimate(board)).toBe('R2A2C2P4N2B2r2a2c2p5n2b2');
     tracker.observeBoard(board);
     expect(tracker.estimate(board)).toBe('R1A2C2P5N2B2r2a2c2p5n2b2');
+  });
+
+  it('never estimates more of a kind than the full set, even from counts of an earlier game', () => {
+    const tracker = new PoolTracker();
+    tracker.observe({ R: 2, C: 2, N: 1 });
+    const { board } = readFen('xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX w');
+    expect(parsePool(tracker.estimate(board))).not.toBeNull();
+    expect(tracker.estimate(board)).toMatch(/^R2A2C2P5N2B2/);
   });
 });
