@@ -2,7 +2,9 @@
 // warnings are recorded instead of happening.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -42,6 +44,21 @@ inline std::string sha256_of(std::string_view content) {
         hex += kHex[digest[i] & 15];
     }
     return hex;
+}
+
+// Runs `work` while no file of this process may grow past `limit` bytes: writes beyond it fail
+// with EFBIG instead of raising SIGXFSZ.
+template <class Work>
+auto with_file_size_limit(rlim_t limit, Work work) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit before;
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    auto outcome = work();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    return outcome;
 }
 
 class ScratchFolder {

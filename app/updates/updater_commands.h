@@ -8,7 +8,8 @@
 
 namespace tv {
 
-// Binds `updater_check` over the host's application version and update settings.
+// Binds `updater_check` over the host's application version and update settings, and
+// `updater_download` (refused while another runs).
 void register_updater_commands(Router& router, std::shared_ptr<WebBundles> bundles);
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 #include "app/config/builtin_config.h"
 #include "app/shell/log.h"
 #include "app/updates/bundle_format.h"
+#include "app/updates/installer_download.h"
 
 namespace tv {
 
@@ -87,6 +88,8 @@ WebBundleHost program_web_bundle_host(AppDataFolder app_data, std::function<void
     host.restart = std::move(restart);
     host.warn = [](const std::string& message) { log_warn(message); };
     host.updates = program_update_settings();
+    host.installer_folder = program_update_folder();
+    host.default_apps = gio_default_apps();
     return host;
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/shell/app_error.h"
 #include "app/shell/async_mutex.h"
+#include "app/updates/package_handover.h"
 #include "app/updates/update_url.h"
 #include "app/updates/web_state.h"
 
@@ -36,6 +37,9 @@ struct WebBundleHost {
     std::function<void(const std::string&)> warn;
     // The update service's hosts, transport and time limits.
     UpdateSettings updates;
+    // Where an application update is downloaded to, and who installs it.
+    std::filesystem::path installer_folder;
+    std::shared_ptr<DefaultApps> default_apps;
 };
 
 // The host of the program: the built-in version and product name, detached threads, real sleep,
@@ -61,6 +65,8 @@ class WebBundles {
 
     // Held by a bundle download from start to end.
     AsyncMutex& download_lock() { return download_lock_; }
+    // Set while an installer download runs; the first to set it runs.
+    std::atomic<bool>& installer_busy() { return installer_busy_; }
 
   private:
     WebBundleHost host_;
@@ -69,6 +75,7 @@ class WebBundles {
     std::optional<std::string> booted_;
     std::atomic<bool> ready_{false};
     AsyncMutex download_lock_;
+    std::atomic<bool> installer_busy_{false};
 };
 
 // What a start removes in the background.

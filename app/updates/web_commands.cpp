@@ -1,25 +1,10 @@
 #include "app/updates/web_commands.h"
 
+#include "app/updates/update_task.h"
 #include "app/updates/web_check.h"
 #include "app/updates/web_download.h"
 
 namespace tv {
-
-namespace {
-
-Result<Json> download_command(const WebBundleHost& host, const Args& args) {
-    std::uint64_t id = next_task_id();
-    try {
-        auto downloaded =
-            web_download(host, args.get<std::string>("url"), args.get<std::string>("version"));
-        if (!downloaded) return std::move(downloaded).error();
-        return Json(nullptr);
-    } catch (...) {
-        return AppError::internal(task_failure_text(id, std::current_exception()));
-    }
-}
-
-}  // namespace
 
 void register_web_bundle_commands(Router& router, std::shared_ptr<WebBundles> bundles) {
     router.handle("web_ready", [bundles](const CommandContext&, const Args&) -> Result<Json> {
@@ -32,20 +17,23 @@ void register_web_bundle_commands(Router& router, std::shared_ptr<WebBundles> bu
         return web_check(bundles->host(), args.get<std::string>("url"));
     });
     // A waiting download holds no thread; the running one works on the blocking pool.
-    router.handle_async(
-        "web_download", [bundles](const CommandContext& context, Args args, Done done) {
-            Runtime* runtime = &context.runtime;
-            bundles->download_lock().lock_async([=](Result<AsyncMutex::Guard> guard) mutable {
-                if (!guard) return done(std::move(guard).error());
-                auto held = std::make_shared<AsyncMutex::Guard>(std::move(*guard));
-                runtime->spawn_blocking([bundles, args, done, held]() mutable {
-                    Result<Json> outcome = download_command(bundles->host(), args);
-                    // The next download may start before this one's answer goes out.
-                    held.reset();
-                    done(std::move(outcome));
-                });
-            });
+    router.handle_async("web_download", [bundles](const CommandContext& context, Args args,
+                                                  Done done) {
+        Runtime* runtime = &context.runtime;
+        bundles->download_lock().lock_async([=](Result<AsyncMutex::Guard> guard) mutable {
+            if (!guard) return done(std::move(guard).error());
+            auto held = std::make_shared<AsyncMutex::Guard>(std::move(*guard));
+            spawn_update_task(
+                *runtime,
+                [bundles, args, held]() -> Result<Json> {
+                    auto downloaded = web_download(bundles->host(), args.get<std::string>("url"),
+                                                   args.get<std::string>("version"));
+                    if (!downloaded) return std::move(downloaded).error();
+                    return Json(nullptr);
+                },
+                done);
         });
+    });
 }
 
 }  // namespace tv

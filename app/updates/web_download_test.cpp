@@ -1,7 +1,5 @@
 #include "app/updates/web_download.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -237,14 +235,7 @@ TEST_F(WebDownload, EntriesLandInsideAsRegularFiles) {
 
 TEST_F(WebDownload, AWriteFailingPartWayIsTheSystemsText) {
     serve(bundle_zip("1.1.0.4", {{"big.bin", std::string(64 * 1024, 'z')}}));
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit before;
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    rlimit small = before;
-    small.rlim_cur = 16 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    auto result = download();
-    ::setrlimit(RLIMIT_FSIZE, &before);
+    auto result = testing::with_file_size_limit(16 * 1024, [&] { return download(); });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), AppError::io(os_error_text(EFBIG)));
     EXPECT_FALSE(fs::exists(staging()));

@@ -43,7 +43,6 @@ export interface SearchResult {
 export interface SearchInfo extends Iteration {
   bestMove: string | null;
   pv: string[];
-  mateIn?: number;
 }
 
 export const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
@@ -87,7 +86,7 @@ export class Search {
 
   async run(limits: SearchLimits, onInfo?: (info: SearchInfo) => void): Promise<SearchResult> {
     this.prepare(limits);
-    if (limits.mate && limits.mate > 0) return this.mateSearch(Math.min(limits.mate, 32), onInfo);
+    if (limits.mate && limits.mate > 0) return this.mateSearch(Math.min(limits.mate, 32));
     this.mode = NORMAL;
     let result = this.emptyResult();
     let previous = 0;
@@ -106,7 +105,7 @@ export class Search {
       if (this.aborted) break;
       previous = score;
       result = this.completed(depth, score);
-      onInfo?.({ ...result, depth, score, nodes: result.nodes, ms: result.ms });
+      onInfo?.(result);
       if (Math.abs(score) > MATE_BOUND) break;
     }
     if (this.aborted || this.stopRequested) result.aborted = true;
@@ -140,7 +139,8 @@ export class Search {
     return { bestMove: pv[0] ?? null, score, depth, pv, nodes: this.nodes, ms: this.elapsed(), aborted: false };
   }
 
-  private async mateSearch(moves: number, onInfo?: (info: SearchInfo) => void): Promise<SearchResult> {
+  /** Reports nothing while it runs: its iterations come with the result. */
+  private async mateSearch(moves: number): Promise<SearchResult> {
     this.mode = MATE_MODE;
     const iterations: Iteration[] = [];
     const last = 2 * moves - 1;
@@ -158,7 +158,6 @@ export class Search {
         const texts = pv.map(moveText);
         const mateIn = Math.floor((texts.length + 1) / 2);
         result = { ...iteration, bestMove: texts[0] ?? null, pv: texts, aborted: false, mate: true, mateIn, iterations };
-        onInfo?.({ ...iteration, bestMove: result.bestMove, pv: texts, mateIn });
         break;
       }
       result = { ...iteration, bestMove: null, pv: [], aborted: false, mate: false, iterations };

@@ -117,6 +117,9 @@ describe('UCI face', () => {
     const [depth, mate, pv] = [Number(final[1]), Number(final[2]), final[3].split(' ')];
     expect([depth, pv.length, pv[0], pv[1]]).toEqual([2 * mate - 1, 2 * mate - 1, move, reply]);
     expect(mate).toBeLessThanOrEqual(32);
+    // The mate search's iterations are listed before the final line.
+    expect(lines.slice(0, -2).every((l) => /^info depth \d+ score (cp -?\d+|mate \d+) nodes \d+ time \d+$/.test(l))).toBe(true);
+    expect(lines.length).toBeGreaterThan(2);
     const board = new Board(fen);
     for (const m of pv) expect(board.play(parseMove(m))).toBe(true);
     expect(board.legalMoves()).toEqual([]);
@@ -184,7 +187,7 @@ describe('searching in a worker', () => {
     engine.send('position startpos');
     engine.send('go infinite');
     await vi.advanceTimersByTimeAsync(1);
-    expect(workers[0].received).toMatchObject([{ type: 'search', searchId: 1, fen: expect.any(String), moves: [] }]);
+    expect(workers[0].received).toMatchObject([{ type: 'warmup' }, { type: 'search', searchId: 1, fen: expect.any(String), moves: [] }]);
     engine.send('stop');
     engine.send('stop');
     await vi.advanceTimersByTimeAsync(249);
@@ -192,11 +195,11 @@ describe('searching in a worker', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(lines).toEqual(['info depth 0 seldepth 0 multipv 1 score cp 0 nodes 0 nps 0 tbhits 0 time 0', 'bestmove 0000']);
     expect(workers[0].terminated).toBe(true);
-    expect(workers[0].received.map((m) => m.type)).toEqual(['search', 'stop', 'stop']);
+    expect(workers[0].received.map((m) => m.type)).toEqual(['warmup', 'search', 'stop', 'stop']);
     engine.send('go depth 1');
     await vi.advanceTimersByTimeAsync(1);
     expect(workers.length).toBe(2);
-    expect(workers[1].received).toMatchObject([{ type: 'search', searchId: 2 }]);
+    expect(workers[1].received).toMatchObject([{ type: 'warmup' }, { type: 'search', searchId: 2 }]);
   });
 
   it('ignores messages of an older search', async () => {

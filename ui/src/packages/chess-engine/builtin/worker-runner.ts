@@ -46,6 +46,8 @@ export class WorkerRunner {
     worker.onmessage = (e) => this.receive(worker, e.data);
     worker.onerror = () => this.died(worker);
     this.worker = worker;
+    // The first real search then finds the worker's code compiled and its tables built.
+    worker.postMessage({ type: 'warmup' });
     return worker;
   }
 
@@ -57,10 +59,6 @@ export class WorkerRunner {
       this.pending = { searchId, resolve, reject, onInfo, last: null };
       worker.postMessage({ type: 'search', searchId, fen, moves, options: { limits, uci } });
     });
-  }
-
-  warmup() {
-    this.ensure().postMessage({ type: 'warmup' });
   }
 
   /** Asks the worker to stop; a worker silent for 250 ms is given up and its search settled. */
