@@ -17,6 +17,8 @@
 #include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
+#include "app/automation/message_box_commands.h"
+#include "app/system/capture_commands.h"
 #include "app/system/dialog_commands.h"
 #include "app/system/file_commands.h"
 #include "app/system/os_commands.h"
@@ -85,6 +87,8 @@ void DesktopApp::register_commands() {
                                      }});
     register_os_commands(router_);
     register_other_window_commands(router_);
+    register_capture_commands(router_);
+    register_message_box_commands(router_);
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
     register_book_commands(router_, book_cache());

@@ -31,7 +31,8 @@ long next_stamp() {
 
 }  // namespace
 
-PingAnswer ping_window(WindowHandle handle, std::chrono::milliseconds limit) {
+PingAnswer ping_window(WindowHandle handle, std::chrono::milliseconds limit,
+                       const std::function<bool(_XDisplay*)>& first) {
     auto window = as_window(handle);
     if (!window) return PingAnswer::Gone;
     // A connection of its own: the answers come as root events, which the thread's connection
@@ -48,10 +49,13 @@ PingAnswer ping_window(WindowHandle handle, std::chrono::milliseconds limit) {
             return PingAnswer::Gone;
         }
     }
-    if (!speaks_ping(display, *window)) return PingAnswer::NoPingProtocol;
+    bool pings = speaks_ping(display, *window);
     long stamp = next_stamp();
     {
+        // One flush for `first` and the ping: nothing of theirs waits for the other program.
         XErrorTrap trap(display);
+        if (first && !first(display)) return PingAnswer::Gone;
+        if (!pings) return trap.failed() ? PingAnswer::Gone : PingAnswer::NoPingProtocol;
         XSelectInput(display, root, SubstructureNotifyMask);
         XEvent ping{};
         ping.xclient.type = ClientMessage;
@@ -77,8 +81,8 @@ PingAnswer ping_window(WindowHandle handle, std::chrono::milliseconds limit) {
                 return PingAnswer::Answered;
             }
         }
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
         if (left.count() <= 0) return PingAnswer::NoAnswer;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, int(std::min<long long>(left.count(), 50)));

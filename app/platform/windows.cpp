@@ -233,11 +233,9 @@ std::optional<WindowStyles> window_styles(WindowHandle window) {
 std::optional<Rect> window_outer_rect(WindowHandle window) {
     Target t = target(window);
     if (!t) return std::nullopt;
-    auto top = top_ancestor(t.display, t.window);
-    if (!top) return std::nullopt;
-    // A client inside a manager's frame is measured with the frame; a child control alone.
-    Window measured = *top != t.window && client_of(t.display, *top) == t.window ? *top : t.window;
-    return root_rect(t.display, measured);
+    auto measured = outer_window(t.display, t.window);
+    if (!measured) return std::nullopt;
+    return root_rect(t.display, *measured);
 }
 
 std::optional<Rect> window_frame_rect(WindowHandle window) {

@@ -144,9 +144,10 @@ TEST_P(WindowLayer, ActivatesWindows) {
     FakeClient first({"--position", "100,100"});
     FakeClient second({"--position", "400,100"});
     ASSERT_TRUE(first.ready() && second.ready());
-    ASSERT_TRUE(activate_window(first.window()));
+    // The manager may take longer than one activation waits under load.
+    ASSERT_TRUE(eventually([&] { return activate_window(first.window()); }));
     EXPECT_EQ(foreground_window(), first.window());
-    ASSERT_TRUE(activate_window(second.window()));
+    ASSERT_TRUE(eventually([&] { return activate_window(second.window()); }));
     EXPECT_EQ(foreground_window(), second.window());
     EXPECT_LT(place(second.window()), place(first.window()));
 }

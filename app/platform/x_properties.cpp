@@ -144,6 +144,12 @@ Window client_of(Display* display, Window top) {
     return top;
 }
 
+std::optional<Window> outer_window(Display* display, Window window) {
+    auto top = top_ancestor(display, window);
+    if (!top) return std::nullopt;
+    return *top != window && client_of(display, *top) == window ? *top : window;
+}
+
 std::optional<Window> as_window(long long handle) {
     // XIDs are 29-bit values; anything else names no window.
     if (handle <= 0 || handle > 0x1FFFFFFF) return std::nullopt;

@@ -35,6 +35,10 @@ std::optional<Window> top_ancestor(Display* display, Window window);
 // window manager frame holds one), else the window itself.
 Window client_of(Display* display, Window top);
 
+// The window that shows `window` on the screen: the manager's frame around a client, else the
+// window itself (a child control, or a client without a manager); nullopt when it is gone.
+std::optional<Window> outer_window(Display* display, Window window);
+
 // The window a handle names on this connection; nullopt for values no XID can take.
 std::optional<Window> as_window(long long handle);
 

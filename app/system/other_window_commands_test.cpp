@@ -106,7 +106,7 @@ TEST_P(OtherWindowCommands, TellsLiveAndClosedWindows) {
 
 TEST_P(OtherWindowCommands, DescribesTheForegroundWindow) {
     testdata::OwnWindow own("本程序");
-    ASSERT_TRUE(platform::activate_window(own.window()));
+    ASSERT_TRUE(testdata::eventually([&] { return platform::activate_window(own.window()); }));
     Json self = Json::parse(call("os_get_window_at_mouse").json);
     EXPECT_EQ(self["hwnd"], own.window());
     EXPECT_EQ(self["isSelf"], true);
@@ -117,7 +117,7 @@ TEST_P(OtherWindowCommands, DescribesTheForegroundWindow) {
     ASSERT_TRUE(main.ready());
     FakeClient dialog({"--title", "设置", "--owner", std::to_string(main.window())});
     ASSERT_TRUE(dialog.ready());
-    ASSERT_TRUE(platform::activate_window(dialog.window()));
+    ASSERT_TRUE(testdata::eventually([&] { return platform::activate_window(dialog.window()); }));
     Json owner = Json::parse(call("os_get_window_at_mouse").json);
     auto outer = platform::window_outer_rect(main.window()).value();
     Json rect = {

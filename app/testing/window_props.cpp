@@ -53,6 +53,16 @@ FrameExtents frame_extents(std::int64_t window) {
     return {values[0], values[1], values[2], values[3]};
 }
 
+std::pair<int, int> pointer_position() {
+    Connection c;
+    if (!c.display) return {-1, -1};
+    Window root = 0, child = 0;
+    int x = -1, y = -1, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(c.display, DefaultRootWindow(c.display), &root, &child, &x, &y, &wx, &wy, &mask);
+    return {x, y};
+}
+
 OwnWindow::OwnWindow(const std::string& title, std::int64_t owner) {
     Display* display = XOpenDisplay(nullptr);
     display_ = display;

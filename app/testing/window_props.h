@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv::testdata {
@@ -18,6 +19,9 @@ struct FrameExtents {
 };
 // The manager's frame around the client (_NET_FRAME_EXTENTS), zeros without one.
 FrameExtents frame_extents(std::int64_t window);
+
+// Where the pointer is on the root window.
+std::pair<int, int> pointer_position();
 
 // A mapped top-level window of the test process itself (its _NET_WM_PID is the test's), on a
 // connection of its own; gone with the object.

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { flushPromises, mount } from '@vue/test-utils';
+import { createPinia } from 'pinia';
 import TDesign from 'tdesign-vue-next';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import App from './App.vue';
@@ -30,7 +31,7 @@ async function mountApp() {
   // happy-dom draws no canvas: the chart is left out here and shown in the browser tests.
   const wrapper = mount(App, {
     attachTo: '#app',
-    global: { plugins: [router, TDesign], stubs: { ScoreChart: true } },
+    global: { plugins: [router, TDesign, createPinia()], stubs: { ScoreChart: true } },
   });
   await flushPromises();
   return { wrapper, router };

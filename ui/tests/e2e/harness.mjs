@@ -45,6 +45,8 @@ export async function openPage(browser, url, shellScript) {
 export async function screenshot(page, view) {
   const dir = process.env.TV_SCREENSHOTS;
   if (!dir) return;
+  // Once dialogs have faded in: no element of the page is still partly transparent.
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
   mkdirSync(dir, { recursive: true });
   await page.screenshot({ path: join(dir, `${view}.png`) });
 }

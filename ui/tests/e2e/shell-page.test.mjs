@@ -50,6 +50,18 @@ describe('page shell', () => {
     await close();
   });
 
+  it('opens the settings dialog from the title bar', async () => {
+    const { page, errors, close } = await openPage(env.browser, env.site.url, env.fakeNative);
+    await page.waitForSelector('[data-view="game"]');
+    await page.click('[data-menu="设置"]');
+    await page.waitForSelector('[data-dialog="settings"]');
+    await page.waitForFunction(() => document.querySelector('[data-setting="version"]')?.textContent === '1.1.0');
+    assert.match(await page.locator('[data-dialog="settings"]').textContent(), /棋盘皮肤.*识别服务.*打开日志/);
+    await screenshot(page, 'settings');
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   it('without the shell the window buttons do nothing and raise no error', async () => {
     const { page, errors, close } = await openPage(env.browser, env.site.url);
     await page.waitForSelector('[data-view="game"]');

@@ -107,6 +107,13 @@ describe('UCI face', () => {
     expect(await bestmove()).toMatch(/^bestmove h9g7/);
   });
 
+  it('takes a position with an empty move list', async () => {
+    const { engine, bestmove } = start();
+    engine.send('position startpos moves');
+    engine.send('go depth 1 searchmoves h2e2');
+    expect(await bestmove()).toMatch(/^bestmove h2e2/);
+  });
+
   it('reports a mate search for at most 32 moves with its mate distance and a mating line', async () => {
     const { engine, lines, bestmove } = start();
     const fen = '4k4/4a4/4b4/9/9/9/9/9/1R7/3K1R3 w - - 0 1';

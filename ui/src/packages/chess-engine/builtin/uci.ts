@@ -119,7 +119,7 @@ export class BuiltinUciEngine {
 
   private position(text: string) {
     this.cancel();
-    const match = /^position\s+(startpos|fen\s+(.*?))(?:\s+moves\s+(.*))?$/.exec(text);
+    const match = /^position\s+(startpos|fen\s+(.*?))(?:\s+moves(?:\s+(.*))?)?$/.exec(text);
     if (!match) return;
     const fen = match[1] === 'startpos' ? START_FEN : match[2].trim();
     const board = new Board();

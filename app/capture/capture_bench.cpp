@@ -1,0 +1,56 @@
+// capture_bench: the capture methods' times for a 1920 × 1080 fake game client on a private
+// Xvfb of 1920 × 1200, each the median of its runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "app/capture/fallback_capture.h"
+#include "app/capture/session.h"
+#include "app/platform/x_display.h"
+#include "app/testing/fake_client.h"
+#include "app/testing/private_display.h"
+
+namespace {
+
+double median_ms(int runs, const std::function<bool()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto begin = std::chrono::steady_clock::now();
+        if (!body()) return -1;
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    tv::platform::init_x_threads();
+    if (!tv::testdata::use_private_display({1920, 1200, false})) {
+        std::fprintf(stderr, "capture_bench: no private X server\n");
+        return 1;
+    }
+    tv::testdata::FakeClient client({"--position", "0,0", "--size", "1920x1080"});
+    if (!client.ready()) {
+        std::fprintf(stderr, "capture_bench: the fake client did not start\n");
+        return 1;
+    }
+    auto window = client.window();
+    tv::acquire_wgc_session(window);
+    const int runs = 20;
+    std::printf("session frame copy: %.2f ms\n",
+                median_ms(runs, [&] { return tv::grab_session_frame(window).ok(); }));
+    std::printf("composite pixmap:   %.2f ms\n",
+                median_ms(runs, [&] { return tv::print_window_capture(window).ok(); }));
+    std::printf("root XGetImage:     %.2f ms\n",
+                median_ms(runs, [&] { return tv::desktop_crop_wgc_capture(window).ok(); }));
+    std::printf("root XShm:          %.2f ms\n",
+                median_ms(runs, [&] { return tv::desktop_crop_dxgi_capture(window).ok(); }));
+    tv::release_wgc_session(window);
+    return 0;
+}

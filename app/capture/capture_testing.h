@@ -1,0 +1,36 @@
+// What the capture tests compare: a fake client's own picture and the client area of a frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/capture/frame.h"
+#include "app/capture/window_geometry.h"
+#include "app/shell/temp_folder_testing.h"
+#include "app/testing/fake_client.h"
+#include "app/testing/png_file.h"
+
+namespace tv {
+
+// The client's picture as it dumps it, RGBA.
+inline std::vector<std::uint8_t> dumped_picture(testdata::FakeClient& client,
+                                                const TempFolder& folder) {
+    std::string path = (folder.path() / "dump.png").string();
+    EXPECT_EQ(client.command("dump " + path), "ok");
+    return testdata::read_png(path).value_or(testdata::RgbaImage{}).pixels;
+}
+
+// The client area of a frame aligned with window_screen_rect, which under a manager also holds
+// its decorations.
+inline std::vector<std::uint8_t> client_part(const Frame& frame, WindowHandle window) {
+    auto origin = client_offset_in_frame(window, 0, 0);
+    auto client = platform::window_client_rect(window);
+    if (!origin || !client) return {};
+    return crop_rgba(frame.pixels, frame.width, frame.height, -origin->x, -origin->y,
+                     client->right - client->left, client->bottom - client->top)
+        .pixels;
+}
+
+}  // namespace tv
