@@ -16,7 +16,8 @@ function(tv_add_test_program name dir main)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} ${main} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # Labelled by program, so that a run can pick whole test programs (tools/test.sh --sanitize).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS ${name})
 endfunction()
 
 # tv_module_sources(OUT DIR): the library sources of DIR, without tests, benchmarks and program entries.

@@ -93,7 +93,7 @@ TEST(Fen, StartPosition) {
     EXPECT_EQ(pos.list_index[45], 255);
     EXPECT_EQ(jq_testing::fen_of(pos),
               "xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX w "
-              "R2N2B2A2C2P5r2n2b2a2c2p5 0 1");
+              "R2A2C2P5N2B2r2a2c2p5n2b2 0 1");
 }
 
 TEST(Fen, FieldForms) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/position/fen_writer.h"
 #include "engine/position/position.h"
 #include "engine/position/reference_rules.h"
 #include "engine/position/tables.h"
@@ -76,16 +77,8 @@ inline std::string pool_text(const Pools& pools) {
     return text.empty() ? "-" : text;
 }
 
-// The FEN of a position, pools and counters included.
-inline std::string fen_of(const jq::Position& pos) {
-    Pools pools;
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < 6; ++i) pools[side][i] = pos.pool[side][i];
-    }
-    return board_text(pos.board) + (pos.side_to_move == jq::BLACK ? " b " : " w ") +
-           pool_text(pools) + " " + std::to_string(pos.plies_since_capture) + " " +
-           std::to_string(pos.game_ply / 2 + 1);
-}
+// The FEN of a position, pools and counters included: the engine's own writer.
+using jq::fen_of;
 
 // A finished position from a FEN that must be accepted.
 inline jq::Position fen_position(const std::string& fen) {

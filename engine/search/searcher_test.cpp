@@ -162,6 +162,9 @@ TEST(Searcher, ARefusedSearcherThrows) {
 // Thread blocks that do not fit leave the old blocks in place. Run in a child process whose
 // address space is capped.
 TEST(Searcher, RefusedBlocksKeepTheOldOnes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the cap leaves";
+#endif
     EXPECT_EXIT(
         {
             Searcher searcher(0);

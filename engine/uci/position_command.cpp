@@ -1,10 +1,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/position/fen_writer.h"
 #include "engine/position/move_token.h"
 #include "engine/position/perft.h"
 #include "engine/uci/engine.h"
-#include "engine/uci/fen_writer.h"
 #include "engine/uci/output.h"
 
 namespace jq {

@@ -1,4 +1,4 @@
-#include "engine/uci/fen_writer.h"
+#include "engine/position/fen_writer.h"
 
 #include <cctype>
 

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Writes the seed corpus of every application fuzz target into OUT/<target>/: a few inputs of each
+# shape the reader takes, so that fuzzing starts from the paths a user reaches.
+set -euo pipefail
+out=${1:?usage: make_seeds.sh OUT}
+seed() {  # target name text
+  mkdir -p "$out/$1"
+  printf '%s' "$3" >"$out/$1/$2"
+}
+seed json_reader_fuzz scheme '{"format":"tolvane-scheme","id":"generic","name":"通用","sortNum":0,"version":1,"window":{}}'
+seed json_reader_fuzz numbers '[0,-1,1.5,1e-400,18446744073709551615,"\u00e9\ud83d\ude00",true,null]'
+seed json_reader_fuzz nested '{"a":{"b":[[[{"c":"d"}]]]}}'
+seed json_store_fuzz engines '{"engines":[{"name":"x","path":"/usr/bin/x"}],"nested":{"b":null}}'
+seed json_store_fuzz setting '{"floatMode":true,"theme":"dark"}'
+seed json_store_fuzz array '[1,2]'
+seed web_state_fuzz full '{"nativeVersion":"1.1.0#abc","current":"1.1.0.4","prev":"1.1.0.3","pending":null,"attempts":1}'
+seed web_state_fuzz empty '{"nativeVersion":""}'
+seed bundle_fuzz path '/assets/%61pp.js?v=2#top'
+seed bundle_fuzz escape '/%2e%2e/web-state.json'
+seed bundle_fuzz manifest '{"version":"1.1.0.7","files":{"a.js":"00","/assets/app.js":"ff"}}'
+seed command_args_fuzz all '{"text":"t","integer":-3,"unsigned":7,"number":1.5,"boolean":true,"value":null,"integers":[1,2],"texts":["a"],"values":[{}],"bytes":[0,255]}'
+seed command_args_fuzz wrong '{"integer":1.5,"unsigned":-1,"bytes":[256],"texts":[1]}'
+seed engine_output_fuzz uci $'\x07id name Fake\r\nuciok\ninfo depth 1 score cp 12 pv h2e2\nbestmove h2e2'
+seed engine_output_fuzz broken $'\x01\xff\xfe line\xe6\x8f\n\xe6\x8f\xad tail'

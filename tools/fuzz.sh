@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (clang 16, AddressSanitizer and UndefinedBehaviorSanitizer) and runs
+# each for SECONDS (default 60) on its seed corpus; 0 runs each seed once and nothing more. Prints
+# per target the executions, executions per second, coverage and crashes; a crash input is kept in
+# build-fuzz/crashes/<target>/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-16 \
+  -DCMAKE_CXX_COMPILER=clang++-16 "${launcher[@]}" -DTV_FUZZ=ON >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzzers
+
+seeds=$build/seeds
+rm -rf "$seeds"
+"$root/engine/fuzz/make_seeds.sh" "$seeds"
+"$root/app/fuzz/make_seeds.sh" "$seeds"
+
+passed=0 failed=0
+printf '%-22s %14s %10s %8s %8s\n' target executions 'per s' coverage crashes
+while read -r program; do
+  name=$(basename "$program")
+  work=$build/work/$name crashes=$build/crashes/$name log=$build/logs/$name.log
+  mkdir -p "$work" "$crashes" "$(dirname "$log")" "$seeds/$name"
+  # New inputs go to the work folder; the seeds stay as the script made them.
+  limit=(-max_total_time="$seconds")
+  [[ $seconds == 0 ]] && limit=(-runs=0)
+  "$program" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$crashes/" \
+    "$work" "$seeds/$name" >"$log" 2>&1 || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  found=$(find "$crashes" -type f | wc -l)
+  printf '%-22s %14s %10s %8s %8s\n' "$name" "${runs:-?}" "${rate:-?}" "${coverage:-?}" "$found"
+  if [[ $found -eq 0 && -n $runs ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    tail -n 40 "$log"  # the report and the input in Base64, kept in the run's output
+  fi
+done < <(find "$build/engine/fuzz" "$build/app/fuzz" -maxdepth 1 -name '*_fuzz' -type f -executable | sort)
+echo "fuzz: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
