@@ -10,6 +10,7 @@
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
 #include "app/desktop/show_in_folder.h"
+#include "app/detect/detect_commands.h"
 #include "app/engine_host/engine_commands.h"
 #include "app/engine_host/engine_list.h"
 #include "app/engine_host/engine_probe.h"
@@ -93,6 +94,7 @@ void DesktopApp::register_commands() {
     register_scheme_commands(router_, schemes_dir());
     register_book_commands(router_, book_cache());
     register_engine_process_commands(router_);
+    register_detect_commands(router_);
     register_engine_probe_command(router_);
     register_engine_list_commands(router_);
     router_.set_app(this);

@@ -12,6 +12,7 @@
 #include "app/desktop/float_frame.h"
 #include "app/desktop/main_thread.h"
 #include "app/desktop/shell_window_gtk.h"
+#include "app/detect/detect_commands.h"
 #include "app/engine_host/engine_list.h"
 #include "app/shell/crash_log.h"
 #include "app/shell/exe_dir.h"
@@ -50,6 +51,9 @@ Result<void> DesktopApp::setup_app() {
     install_crash_hook(exe_dir() / "logs");
 
     state_ = new_app_state(dirs_.data, &runtime_);
+    if (auto detect = build_detect_state(*state_, dirs_.data / "storage"); !detect) {
+        fatal(detect.error().message);
+    }
     if (auto resources = resource_dir(); resources) {
         if (auto library = state_->library_store.lock()) {
             fill_library_at_startup(**library, *resources);

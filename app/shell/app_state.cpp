@@ -16,6 +16,7 @@ std::shared_ptr<AppState> new_app_state(const std::filesystem::path& base_dir, R
     auto state = std::make_shared<AppState>(std::move(setting), std::move(engine),
                                             std::move(library), std::move(manual));
     state->engine.lock.set_runtime(runtime);
+    state->detect.lock.set_runtime(runtime);
     return state;
 }
 

@@ -1,5 +1,5 @@
 // The managed application state that command handlers share: the four parts of the JSON store,
-// each behind its own lock, and the slot of the running engine.
+// each behind its own lock, the slot of the running engine and the detection record.
 #pragma once
 
 #include <filesystem>
@@ -32,6 +32,14 @@ struct EngineSlot {
     void (*stop_at_release)(EngineProcess&) = nullptr;
 };
 
+// The detection record; defined by board detection, placed here by the set-up step.
+struct DetectState;
+
+struct DetectSlot {
+    AsyncMutex lock;
+    std::shared_ptr<DetectState> state;  // read and changed only while `lock` is held
+};
+
 struct AppState {
     AppState(JsonStore setting, JsonStore engine, JsonStore library, JsonStore manual)
         : setting_store(std::move(setting)),
@@ -44,6 +52,7 @@ struct AppState {
     Guarded<JsonStore> library_store;
     Guarded<JsonStore> manual_store;
     EngineSlot engine;
+    DetectSlot detect;
     // Serialises the opening-book commands; guards no data.
     Guarded<std::monostate> book_lock;
 };

@@ -125,7 +125,9 @@ TEST_F(WebDownload, RefusedBeforeAnyConnection) {
 }
 
 TEST_F(WebDownload, TransferFailures) {
-    timeout_ = 300ms;
+    // Short enough for the stalled transfers to fail soon; a body over the limit is refused by
+    // its size, however long a loaded machine takes to send it.
+    const std::chrono::milliseconds stall_limit = 300ms, size_limit = 30s;
     TestResponse not_found = TestResponse::json("<html>missing</html>", 404);
     TestResponse unknown = TestResponse::json("", 599);
     TestResponse reset = TestResponse::json(bundle_zip("1.1.0.4"));
@@ -141,17 +143,19 @@ TEST_F(WebDownload, TransferFailures) {
         TestResponse response;
         ErrorKind kind;
         std::string message;  // the whole message, or its prefix when it ends in ": "
+        std::chrono::milliseconds timeout;
     } cases[] = {
-        {not_found, ErrorKind::Http, "前端资源下载失败: HTTP 404 Not Found"},
-        {unknown, ErrorKind::Http, "前端资源下载失败: HTTP 599 <unknown status code>"},
-        {reset, ErrorKind::Io, "前端资源下载失败: "},
-        {stall, ErrorKind::Io, "前端资源下载失败: "},
-        {announced_too_much, ErrorKind::BadRequest, "前端资源包过大"},
-        {sent_too_much, ErrorKind::BadRequest, "前端资源包过大"},
+        {not_found, ErrorKind::Http, "前端资源下载失败: HTTP 404 Not Found", stall_limit},
+        {unknown, ErrorKind::Http, "前端资源下载失败: HTTP 599 <unknown status code>", stall_limit},
+        {reset, ErrorKind::Io, "前端资源下载失败: ", stall_limit},
+        {stall, ErrorKind::Io, "前端资源下载失败: ", stall_limit},
+        {announced_too_much, ErrorKind::BadRequest, "前端资源包过大", stall_limit},
+        {sent_too_much, ErrorKind::BadRequest, "前端资源包过大", size_limit},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         service_.answer_with(c.response);
+        timeout_ = c.timeout;
         auto result = download();
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind, c.kind);
