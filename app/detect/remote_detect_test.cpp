@@ -1,73 +1,19 @@
 #include "app/detect/remote_detect.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <mutex>
-
 #include "app/net/testing/test_certificates.h"
-#include "app/net/testing/test_server.h"
+#include "app/testing/fake_recognition_service.h"
 
 namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TestRequest;
+using testing::FakeRecognitionService;
+using testing::FormPart;
 using testing::TestResponse;
 using testing::TestServer;
 using Json = nlohmann::json;
-
-const std::string kBase = std::string("https://") + testing::kTestOtherHost + "/vision";
-
-struct Part {
-    std::string name;
-    std::string headers;
-    std::string content;
-};
-
-// The parts of a multipart/form-data body in order.
-std::vector<Part> parts_of(const TestRequest& request) {
-    std::string type = request.header("Content-Type").value_or("");
-    std::string boundary = "--" + type.substr(type.find("boundary=") + 9);
-    std::vector<Part> parts;
-    const std::string& body = request.body;
-    for (std::size_t at = body.find(boundary); at != std::string::npos;) {
-        std::size_t start = at + boundary.size() + 2;
-        std::size_t next = body.find("\r\n" + boundary, start);
-        if (next == std::string::npos || body.compare(at + boundary.size(), 2, "--") == 0) break;
-        std::size_t head_end = body.find("\r\n\r\n", start);
-        Part part;
-        part.headers = body.substr(start, head_end - start);
-        part.content = body.substr(head_end + 4, next - head_end - 4);
-        std::size_t name_at = part.headers.find("name=\"") + 6;
-        part.name = part.headers.substr(name_at, part.headers.find('"', name_at) - name_at);
-        parts.push_back(part);
-        at = next + 2;
-    }
-    return parts;
-}
-
-std::string open_sealed(const VisionKey& key, const std::string& payload,
-                        const std::string& timestamp) {
-    auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
-    std::string plain(payload.size() - 28, '\0');
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    int length = 0;
-    EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, key.data(), bytes);
-    EVP_DecryptUpdate(context, nullptr, &length,
-                      reinterpret_cast<const unsigned char*>(timestamp.data()),
-                      static_cast<int>(timestamp.size()));
-    EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plain.data()), &length, bytes + 12,
-                      static_cast<int>(plain.size()));
-    EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, 16,
-                        const_cast<unsigned char*>(bytes + payload.size() - 16));
-    bool authentic = EVP_DecryptFinal_ex(context, nullptr, &length) == 1;
-    EVP_CIPHER_CTX_free(context);
-    return authentic ? plain : "<not authentic>";
-}
 
 std::string hex(std::string_view bytes) {
     std::string out;
@@ -81,36 +27,19 @@ std::string hex(std::string_view bytes) {
 
 class RemoteDetect : public ::testing::Test {
   protected:
-    explicit RemoteDetect(TestServer::Tls tls = TestServer::Tls::Trusted)
-        : server_([this](const TestRequest&) { return next_answer(); }, tls) {
-        RAND_bytes(key_.data(), static_cast<int>(key_.size()));
-    }
+    explicit RemoteDetect(TestServer::Tls tls = TestServer::Tls::Trusted) : service_(tls) {}
 
     DetectState state(std::chrono::milliseconds timeout = kVisionTimeout) {
         VisionSettings settings;
-        settings.base_url = kBase;
-        settings.key = key_;
-        settings.http = server_.client_settings();
+        settings.base_url = service_.base_url();
+        settings.key = service_.key();
+        settings.http.ca_file = testing::test_certificates().ca_file;
         auto built = build_vision_client(settings, timeout);
         EXPECT_TRUE(built);
         return std::move(*built);
     }
-    void answer(TestResponse response) {
-        std::lock_guard lock(mutex_);
-        answers_.push_back(std::move(response));
-    }
-    TestResponse next_answer() {
-        std::lock_guard lock(mutex_);
-        if (answers_.empty()) return TestResponse::json(R"({"code":0,"data":{}})");
-        TestResponse response = answers_.front();
-        answers_.pop_front();
-        return response;
-    }
 
-    VisionKey key_;
-    std::mutex mutex_;
-    std::deque<TestResponse> answers_;
-    TestServer server_;
+    FakeRecognitionService service_;
 };
 
 TEST_F(RemoteDetect, TheFieldsFollowTheOptions) {
@@ -135,13 +64,11 @@ TEST_F(RemoteDetect, TheFieldsFollowTheOptions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options ? c.options->dump() : "absent");
         ASSERT_TRUE(detect_board_remote(detect, "jpeg bytes", c.options ? &*c.options : nullptr));
-        TestRequest request = server_.requests().back();
-        EXPECT_EQ(request.method, "POST");
-        EXPECT_EQ(request.target, "/vision/detect/board");
-        EXPECT_EQ(request.header("Expect"), std::nullopt);
-        std::vector<Part> parts = parts_of(request);
+        auto request = service_.requests().back();
+        EXPECT_EQ(request.raw.header("Expect"), std::nullopt);
+        const std::vector<FormPart>& parts = request.parts;
         std::vector<std::string> names;
-        for (const Part& part : parts) names.push_back(part.name);
+        for (const FormPart& part : parts) names.push_back(part.name);
         EXPECT_EQ(names, c.fields);
         ASSERT_GE(parts.size(), 3u);
         EXPECT_NE(parts[0].headers.find("filename=\"board.enc\""), std::string::npos);
@@ -154,20 +81,20 @@ TEST_F(RemoteDetect, TheFieldsFollowTheOptions) {
             EXPECT_EQ(parts[3].content, c.format);
         }
     }
-    EXPECT_EQ(server_.connections(), 1);  // one kept connection for every request
+    EXPECT_EQ(service_.server().connections(), 1);  // one kept connection for every request
 }
 
 TEST_F(RemoteDetect, ThePayloadOpensToTheImage) {
     DetectState detect = state();
     for (std::string image : {std::string(), std::string("\x89PNG\r\n\x1a\n\0x", 10)}) {
         ASSERT_TRUE(detect_board_remote(detect, image, nullptr));
-        std::vector<Part> parts = parts_of(server_.requests().back());
-        ASSERT_EQ(parts.size(), 3u);
-        const std::string& payload = parts[0].content;
+        auto request = service_.requests().back();
+        ASSERT_EQ(request.parts.size(), 3u);
+        const std::string& payload = request.parts[0].content;
         EXPECT_EQ(payload.size(), image.size() + 28);
-        EXPECT_EQ(parts[2].content, hex(payload.substr(0, 12)));
-        EXPECT_EQ(parts[1].content.find_first_not_of("0123456789"), std::string::npos);
-        EXPECT_EQ(open_sealed(key_, payload, parts[1].content), image);
+        EXPECT_EQ(request.parts[2].content, hex(payload.substr(0, 12)));
+        EXPECT_EQ(request.parts[1].content.find_first_not_of("0123456789"), std::string::npos);
+        EXPECT_EQ(request.image, image);
     }
 }
 
@@ -191,7 +118,7 @@ TEST_F(RemoteDetect, Answers) {
     };
     DetectState detect = state();
     for (const auto& c : cases) {
-        answer(c.response);
+        service_.answer(c.response);
         auto result = detect_board_remote(detect, "img", nullptr);
         if (c.data) {
             ASSERT_TRUE(result) << result.error().message;
@@ -210,10 +137,10 @@ TEST_F(RemoteDetect, TransportFailuresAreHttp) {
     closed.hang_up = true;
     TestResponse moved = TestResponse::json("");
     moved.status = 302;
-    moved.headers = {{"Location", kBase + "/elsewhere"}};
+    moved.headers = {{"Location", service_.base_url() + "/elsewhere"}};
     DetectState quick = state(500ms);
     for (const TestResponse& response : {late, closed, moved}) {
-        answer(response);
+        service_.answer(response);
         auto started = std::chrono::steady_clock::now();
         auto result = detect_board_remote(quick, "img", nullptr);
         ASSERT_FALSE(result);
@@ -221,12 +148,12 @@ TEST_F(RemoteDetect, TransportFailuresAreHttp) {
         EXPECT_FALSE(result.error().message.empty());
         EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
     }
-    std::size_t sent = server_.requests().size();
-    quick.vision_base = "http://" + std::string(testing::kTestOtherHost) + "/vision";
+    std::size_t sent = service_.server().requests().size();
+    quick.vision_base = "http://127.0.0.1:" + std::to_string(service_.server().port()) + "/vision";
     auto plain = detect_board_remote(quick, "img", nullptr);
     ASSERT_FALSE(plain);
     EXPECT_EQ(plain.error().kind, ErrorKind::Http);
-    EXPECT_EQ(server_.requests().size(), sent);
+    EXPECT_EQ(service_.server().requests().size(), sent);
 }
 
 class UntrustedRemoteDetect : public RemoteDetect {
@@ -238,7 +165,7 @@ TEST_F(UntrustedRemoteDetect, AnUntrustedCertificateIsHttp) {
     auto result = detect_board_remote(state(), "img", nullptr);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ErrorKind::Http);
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(service_.server().requests().empty());
 }
 
 TEST_F(RemoteDetect, WithoutAddressOrKeyNothingIsSent) {
@@ -249,7 +176,7 @@ TEST_F(RemoteDetect, WithoutAddressOrKeyNothingIsSent) {
         EXPECT_EQ(detect_board_remote(detect, "img", nullptr).error(),
                   AppError::detect("识别服务未配置"));
     }
-    EXPECT_EQ(server_.connections(), 0);
+    EXPECT_EQ(service_.server().connections(), 0);
 }
 
 }  // namespace
