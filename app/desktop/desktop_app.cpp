@@ -5,6 +5,8 @@
 
 #include <future>
 
+#include "app/automation/message_box_commands.h"
+#include "app/automation/message_click.h"
 #include "app/books/book_commands.h"
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
@@ -18,7 +20,6 @@
 #include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
 #include "app/shell/shell_commands.h"
-#include "app/automation/message_box_commands.h"
 #include "app/system/capture_commands.h"
 #include "app/system/dialog_commands.h"
 #include "app/system/file_commands.h"
@@ -90,6 +91,7 @@ void DesktopApp::register_commands() {
     register_other_window_commands(router_);
     register_capture_commands(router_);
     register_message_box_commands(router_);
+    register_message_click_commands(router_);
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
     register_book_commands(router_, book_cache());
