@@ -1,2 +1,7 @@
 // Log prefixes of the board bridge's parts.
 export const BRIDGE_LOG_AREAS = ['Sync', 'Bridge', 'FastPath', 'Differ', 'Mover', 'PERF', 'DIAG'] as const;
+
+export * from './game-sync';
+export * from './pool-tracker';
+export * from './start-cache';
+export * from './sync-types';

@@ -10,6 +10,13 @@ export function estimatePool(board: string[]): Pool {
   for (const piece of board) {
     if (piece && piece in pool) pool[piece] = Math.max(0, pool[piece] - 1);
   }
+  return normalisePool(pool, board);
+}
+
+// The pool brought to the board's number of hidden pieces per side: the largest counts give way
+// first, a shortfall is made up with pawns, then with other kinds short of their full count.
+export function normalisePool(start: Pool, board: string[]): Pool {
+  const pool: Pool = Object.fromEntries(POOL_ORDER.map((l) => [l, start[l] ?? 0]));
   for (const side of ['w', 'b'] as Side[]) {
     const hidden = board.filter((p) => p === (side === 'w' ? 'X' : 'x')).length;
     const letters = TIE_ORDER.map((k) => (side === 'w' ? k : k.toLowerCase()));
@@ -19,9 +26,12 @@ export function estimatePool(board: string[]): Pool {
       pool[largest] -= 1;
       total -= 1;
     }
-    while (total < hidden) {
-      pool[letters[5]] += 1;
-      total += 1;
+    // Pawns first, then any kind still short of its full count; never past it.
+    for (const letter of [letters[5], ...letters.slice(0, 5)]) {
+      while (total < hidden && pool[letter] < fullCount(letter)) {
+        pool[letter] += 1;
+        total += 1;
+      }
     }
   }
   return Object.fromEntries(POOL_ORDER.filter((l) => pool[l] > 0).map((l) => [l, pool[l]]));
