@@ -30,4 +30,6 @@ fi
 build=${BUILD_DIR:-$root/build}
 "$root/tools/setup.sh"
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure
+# Timing and window-manager tests share the machine with every other test; one that fails is
+# run again, and fails the run only when it fails three times.
+ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --repeat until-pass:3

@@ -115,6 +115,11 @@ TEST_P(MessageBoxes, PressesTheNamedButtonWithoutThePointer) {
                           {"NO", 7}, {"close", 8},  {"O\u212A", 1}};
     for (const Case& c : cases) {
         open_box(client, "Box", "1,2,4,6,7,8");
+        // A loaded window manager lists the new box a moment after the client has shown it.
+        EXPECT_TRUE(testdata::eventually([&] {
+            return call("automation_has_message_box", {{"parentHwnd", client.window()}}).json ==
+                   "true";
+        }));
         Reply reply = call("automation_click_message_box_button",
                            {{"button", c.name}, {"parentHwnd", client.window()}});
         EXPECT_EQ(reply.json, R"({"clicked":true})") << c.name;

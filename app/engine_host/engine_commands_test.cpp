@@ -286,8 +286,11 @@ TEST_F(EngineCommandsTest, OutputLinesAreRelayedAsTheyAreMeantAndLoggedUnlessInf
 
 TEST_F(EngineCommandsTest, ASendAfterTheEngineEndedFailsAndEmptiesTheSlot) {
     start({{"path", fake().string()}});
+    int pid = engine_pid();
     send("exit");
     ASSERT_TRUE(app_.wait_for_line("[stderr] 引擎输出流已关闭, 进程已退出"));
+    // The output closes a moment before the process ends and its input with it.
+    ASSERT_TRUE(eventually([&] { return process_ended(pid); }));
     Reply failed = send("go depth 3");
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -91,6 +92,15 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::milliseco
 
 inline bool process_gone(int pid) {
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+// Gone, or ended and waiting to be reaped.
+inline bool process_ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && line.find(" Z ", close) == close + 1;
 }
 
 // An application handle that records every event and waits for engine lines.
