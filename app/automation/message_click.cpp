@@ -19,11 +19,6 @@ bool is_chrome_child(platform::WindowHandle window) {
     return platform::window_class(window).value_or("").starts_with("Chrome_");
 }
 
-// The low 32 bits of a lenient coordinate.
-std::int32_t coordinate(const Json& options, const char* key) {
-    return std::int32_t(std::uint32_t(std::uint64_t(lenient_int64(options, key, 0))));
-}
-
 const std::string kFailure = "消息失败（目标窗口可能以管理员运行，需本程序也提权）";
 
 }  // namespace
@@ -35,15 +30,28 @@ const SleepFor& real_sleep() {
     return sleep;
 }
 
+void sleep_ms(const SleepFor& sleep, std::uint64_t ms) {
+    auto longest = std::uint64_t(std::chrono::milliseconds::max().count());
+    sleep(std::chrono::milliseconds(std::int64_t(std::min(ms, longest))));
+}
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+    constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+    return b != 0 && a > kMax / b ? kMax : a * b;
+}
+
+std::int32_t option_coordinate(const Json& options, const char* key) {
+    return std::int32_t(std::uint32_t(std::uint64_t(lenient_int64(options, key, 0))));
+}
+
+std::uint64_t option_speed_factor(const Json& options) {
+    return std::clamp<std::uint64_t>(lenient_uint64(options, "speedFactor", 1), 1, 20);
+}
+
 std::uint64_t move_hold_ms(const Json& options) {
     std::uint64_t delay = lenient_uint64(options, "delay", 100);
-    std::uint64_t factor =
-        std::clamp<std::uint64_t>(lenient_uint64(options, "speedFactor", 1), 1, 20);
     if (delay == 0) return kClickHoldMs;
-    std::uint64_t product = delay > std::numeric_limits<std::uint64_t>::max() / factor
-                                ? std::numeric_limits<std::uint64_t>::max()
-                                : delay * factor;
-    return std::max<std::uint64_t>(product / 2, 20);
+    return std::max<std::uint64_t>(saturating_product(delay, option_speed_factor(options)) / 2, 20);
 }
 
 platform::WindowHandle click_receiver(platform::WindowHandle window, platform::Point screen) {
@@ -73,9 +81,7 @@ Result<void> post_message_click(platform::WindowHandle window, std::int32_t x, s
     if (!platform::send_pointer_event(receiver, PointerEvent::Press, point)) {
         return AppError::automation("投递鼠标按下" + kFailure);
     }
-    // Waits longer than the clock holds are its longest span.
-    auto longest = std::uint64_t(std::chrono::milliseconds::max().count());
-    sleep(std::chrono::milliseconds(std::int64_t(std::min(hold_ms, longest))));
+    sleep_ms(sleep, hold_ms);
     if (!platform::send_pointer_event(receiver, PointerEvent::Release, point)) {
         return AppError::automation("投递鼠标抬起" + kFailure);
     }
@@ -90,8 +96,9 @@ void register_message_click_commands(Router& router, SleepFor sleep) {
                       if (!window) return std::move(window).error();
                       std::uint64_t hold = move_hold_ms(options);
                       for (auto [x, y] : {std::pair{"fromX", "fromY"}, std::pair{"toX", "toY"}}) {
-                          auto clicked = post_message_click(*window, coordinate(options, x),
-                                                            coordinate(options, y), hold, sleep);
+                          auto clicked =
+                              post_message_click(*window, option_coordinate(options, x),
+                                                 option_coordinate(options, y), hold, sleep);
                           if (!clicked) return std::move(clicked).error();
                       }
                       return Json{{"ok", true}};
@@ -101,8 +108,8 @@ void register_message_click_commands(Router& router, SleepFor sleep) {
             const Json& options = args.get<Json>("options");
             auto window = resolve_target_window(options);
             if (!window) return std::move(window).error();
-            auto clicked = post_message_click(*window, coordinate(options, "x"),
-                                              coordinate(options, "y"), kClickHoldMs, sleep);
+            auto clicked = post_message_click(*window, option_coordinate(options, "x"),
+                                              option_coordinate(options, "y"), kClickHoldMs, sleep);
             if (!clicked) return std::move(clicked).error();
             return Json{{"ok", true}};
         });

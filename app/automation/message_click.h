@@ -17,6 +17,15 @@ namespace tv {
 // How the clicks wait; tests count the waits instead.
 using SleepFor = std::function<void(std::chrono::milliseconds)>;
 const SleepFor& real_sleep();
+// Sleeps `ms`, a span longer than the clock holds as its longest one.
+void sleep_ms(const SleepFor& sleep, std::uint64_t ms);
+// a × b, the largest value where it would wrap.
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b);
+
+// The option's integer, its low 32 bits as a signed coordinate; 0 when it is no integer.
+std::int32_t option_coordinate(const Json& options, const char* key);
+// `speedFactor`: 1 by default, 0 as 1, above 20 as 20.
+std::uint64_t option_speed_factor(const Json& options);
 
 // The hold of a move's clicks: 50 for `delay` 0, else half of `delay` × `speedFactor`
 // (saturating; the factor 0 as 1, above 20 as 20), at least 20.
