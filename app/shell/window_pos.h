@@ -79,14 +79,6 @@ class WindowPosStore {
     std::shared_ptr<Shared> shared_;
 };
 
-// The store of the one main window of this process.
-WindowPosStore& window_pos_store();
-
-// The main window while it exists: the desktop shell registers it once built and clears it (null)
-// when it is destroyed. Commands look it up anew on every call.
-void register_main_window(std::shared_ptr<ShellWindow> window);
-std::shared_ptr<ShellWindow> registered_main_window();
-
 // Sizes, places and shows the hidden main window from the saved state. `data_dir` is the
 // application data folder, none when it could not be found (then nothing is recorded).
 void restore_window_pos(WindowPosStore& store, ShellWindow& window,
