@@ -80,7 +80,7 @@ void DesktopApp::register_commands() {
     register_shell_commands(router_);
     register_web_bundle_commands(router_, bundles_);
     register_updater_commands(router_, bundles_);
-    register_window_commands(router_);
+    register_window_commands(router_, main_window_);
     // A path is always opened as a file:// address, so no text in it can name something else.
     auto open_path = [this](const std::string& path) {
         return open_with_default_handler(file_uri_for_path(path));

@@ -18,6 +18,7 @@
 #include "app/desktop/single_instance.h"
 #include "app/desktop/web_view.h"
 #include "app/shell/app_handle.h"
+#include "app/shell/main_window_state.h"
 #include "app/shell/router.h"
 #include "app/shell/runtime.h"
 #include "app/updates/web_boot.h"
@@ -85,6 +86,8 @@ class DesktopApp : public AppHandle {
     Shortcut bridge_shortcut_ = bridge_toggle_shortcut();
 
     MainWindow main_;
+    // Shared with the window's signal handlers and the window commands, which may outlive this.
+    std::shared_ptr<MainWindowState> main_window_ = std::make_shared<MainWindowState>();
     std::unique_ptr<ShellServices> services_;
     std::unique_ptr<CommandChannel> channel_;
     std::unique_ptr<GlobalShortcuts> shortcuts_;

@@ -95,9 +95,10 @@ Result<void> DesktopApp::setup_app() {
 
 // The place of the main window's saved geometry: restored here before it is first shown.
 void DesktopApp::show_main_window() {
-    install_float_frame_subclass(main_.window, float_frame_state());
+    install_float_frame_subclass(main_.window, main_window_->frame);
     WindowPreset preset = main_window_config(config_.windows, true);
-    restore_main_window(main_.window, main_.view, dirs_.data, {preset.width, preset.height});
+    restore_main_window(main_window_, main_.window, main_.view, dirs_.data,
+                        {preset.width, preset.height});
 }
 
 void DesktopApp::spawn_startup_handover() {

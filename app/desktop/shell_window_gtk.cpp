@@ -299,6 +299,7 @@ namespace {
 
 // What the window looked like at its last configure event, to tell moves from resizes.
 struct Recorder {
+    std::shared_ptr<MainWindowState> main;
     std::shared_ptr<GtkShellWindow> window;
     std::optional<PhysicalPoint> position;
     std::optional<PhysicalSize> size;
@@ -310,44 +311,46 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     auto size = window.inner_size();
     if (size && recorder->size != *size) {
         recorder->size = *size;
-        on_main_window_event(window_pos_store(), window, {WindowEvent::Kind::Resized, *size, {}});
+        on_main_window_event(recorder->main->store, window,
+                             {WindowEvent::Kind::Resized, *size, {}});
     }
     auto position = window.outer_position();
     if (position && recorder->position != *position) {
         recorder->position = *position;
-        on_main_window_event(window_pos_store(), window, {WindowEvent::Kind::Moved, {}, *position});
+        on_main_window_event(recorder->main->store, window,
+                             {WindowEvent::Kind::Moved, {}, *position});
     }
     return FALSE;
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* recorder = static_cast<Recorder*>(data);
-    on_main_window_event(window_pos_store(), *recorder->window,
+    on_main_window_event(recorder->main->store, *recorder->window,
                          {WindowEvent::Kind::CloseRequested, {}, {}});
     return FALSE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto* recorder = static_cast<Recorder*>(data);
-    on_main_window_event(window_pos_store(), *recorder->window,
+    on_main_window_event(recorder->main->store, *recorder->window,
                          {WindowEvent::Kind::Destroyed, {}, {}});
-    register_main_window(nullptr);
+    recorder->main->register_window(nullptr);
 }
 
 }  // namespace
 
-void restore_main_window(GtkWindow* window, WebKitWebView* view,
-                         const std::optional<std::filesystem::path>& data_dir,
+void restore_main_window(std::shared_ptr<MainWindowState> main, GtkWindow* window,
+                         WebKitWebView* view, const std::optional<std::filesystem::path>& data_dir,
                          LogicalSize normal_layout) {
     auto shell = std::make_shared<GtkShellWindow>(window, view);
-    register_main_window(shell);
-    auto* recorder = new Recorder{shell, std::nullopt, std::nullopt};
+    main->register_window(shell);
+    auto* recorder = new Recorder{main, shell, std::nullopt, std::nullopt};
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), recorder);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), recorder);
     g_signal_connect_data(
         window, "destroy", G_CALLBACK(on_destroy), recorder,
         [](gpointer data, GClosure*) { delete static_cast<Recorder*>(data); }, G_CONNECT_AFTER);
-    restore_window_pos(window_pos_store(), *shell, data_dir, normal_layout);
+    restore_window_pos(main->store, *shell, data_dir, normal_layout);
 }
 
 }  // namespace tv

@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/shell/window_pos.h"
+#include "app/shell/main_window_state.h"
 
 namespace tv {
 
@@ -49,10 +49,10 @@ class GtkShellWindow : public ShellWindow {
     std::thread::id main_thread_;
 };
 
-// Registers the hidden main window for the commands, records its events and restores it (see
-// restore_window_pos); call once on the main thread, after install_float_frame_subclass.
-void restore_main_window(GtkWindow* window, WebKitWebView* view,
-                         const std::optional<std::filesystem::path>& data_dir,
+// Registers the hidden main window in `main` for the commands, records its events and restores it
+// (see restore_window_pos); call once on the main thread, after install_float_frame_subclass.
+void restore_main_window(std::shared_ptr<MainWindowState> main, GtkWindow* window,
+                         WebKitWebView* view, const std::optional<std::filesystem::path>& data_dir,
                          LogicalSize normal_layout);
 
 }  // namespace tv

@@ -10,7 +10,7 @@
 #include "app/desktop/float_frame.h"
 #include "app/desktop/testdata/gtk_pump.h"
 #include "app/desktop/window_service.h"
-#include "app/shell/float_mode.h"
+#include "app/shell/main_window_state.h"
 #include "app/testing/private_display.h"
 
 namespace tv {
@@ -84,18 +84,19 @@ class ShellWindowGtkTest : public ::testing::Test {
 
 TEST_F(ShellWindowGtkTest, AMoveAndAFloatResizeComeBackAtTheNextStart) {
     write_file(R"({"floatMode":true,"floatW":420,"floatH":600,"x":200,"y":150,"keep":1})");
+    auto main = std::make_shared<MainWindowState>();
     GtkWindow* first = new_window();
-    install_float_frame_subclass(first, float_frame_state());
-    restore_main_window(first, nullptr, dir_, kJieqi);
+    install_float_frame_subclass(first, main->frame);
+    restore_main_window(main, first, nullptr, dir_, kJieqi);
     ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(first)); }));
     // The saved float height is held to 1.1 × 420 + 130.
     ASSERT_TRUE(pump_until([&] {
         return geometry_of(first) == Geometry{200, 150, 420, 592};
     })) << geometry_of(first);
 
-    auto shell = registered_main_window();
+    auto shell = main->window();
     ASSERT_TRUE(shell);
-    set_float_mode(window_pos_store(), float_frame_state(), shell.get(), true, true, 102);
+    set_float_mode(main->store, main->frame, shell.get(), true, true, 102);
     gtk_window_move(first, 300, 100);
     ASSERT_TRUE(pump_until([&] { return geometry_of(first).x == 300; }));
     // Client height 642: width (642 - 102) / 1.1 = 490, height 490 × 1.1 + 102 = 641.
@@ -111,7 +112,7 @@ TEST_F(ShellWindowGtkTest, AMoveAndAFloatResizeComeBackAtTheNextStart) {
     pump_for(50ms);
     windows_.clear();
     EXPECT_EQ(file()["x"], 310);
-    EXPECT_FALSE(registered_main_window());
+    EXPECT_FALSE(main->window());
 
     WindowPosStore store(50ms);
     std::shared_ptr<GtkShellWindow> again;

@@ -22,3 +22,7 @@ seed command_args_fuzz all '{"text":"t","integer":-3,"unsigned":7,"number":1.5,"
 seed command_args_fuzz wrong '{"integer":1.5,"unsigned":-1,"bytes":[256],"texts":[1]}'
 seed engine_output_fuzz uci $'\x07id name Fake\r\nuciok\ninfo depth 1 score cp 12 pv h2e2\nbestmove h2e2'
 seed engine_output_fuzz broken $'\x01\xff\xfe line\xe6\x8f\n\xe6\x8f\xad tail'
+seed scheme_file_fuzz generic '{"format":"tolvane-scheme","version":1,"id":"generic","name":"通用方案","sortNum":0,"builtin":true,"window":{"x":1}}'
+seed scheme_file_fuzz named '{"format":"tolvane-scheme","version":1,"id":"x","name":"  a/b:c*?.  ","sortNum":2.5,"legacyId":"0f8fad5b-d9cb-469f-a165-70867728950e"}'
+seed scheme_file_fuzz reserved '{"format":"tolvane-scheme","version":2,"id":"../x","name":"COM1","userModified":1}'
+seed scheme_file_fuzz array '[{"name":"x"}]'

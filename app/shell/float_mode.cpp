@@ -32,11 +32,6 @@ nlohmann::json number_or_null(std::optional<double> value) {
 
 }  // namespace
 
-FloatFrameState& float_frame_state() {
-    static FloatFrameState state;
-    return state;
-}
-
 void record_float_mode(nlohmann::json& doc, bool float_mode, bool board_visible,
                        std::optional<LogicalSize> normal_size) {
     bool was_floating = is_float_mode(doc);

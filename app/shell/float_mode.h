@@ -22,9 +22,6 @@ struct FloatFrameState {
     std::function<void()> on_change;
 };
 
-// The frame state of the one main window of this process.
-FloatFrameState& float_frame_state();
-
 // Records the mode and the board's visibility in the document (none becomes an object). Entering
 // float mode from the normal layout also keeps `normal_size` as "prevW" and "prevH".
 void record_float_mode(nlohmann::json& doc, bool float_mode, bool board_visible,

@@ -124,29 +124,6 @@ void WindowPosStore::save_window_pos() {
     shared_->save_window_pos();
 }
 
-WindowPosStore& window_pos_store() {
-    // Never destroyed: delayed saves may still run while the process exits.
-    static auto* store = new WindowPosStore();
-    return *store;
-}
-
-namespace {
-
-std::atomic<std::shared_ptr<ShellWindow>>& main_window_slot() {
-    static std::atomic<std::shared_ptr<ShellWindow>> slot;
-    return slot;
-}
-
-}  // namespace
-
-void register_main_window(std::shared_ptr<ShellWindow> window) {
-    main_window_slot().store(std::move(window));
-}
-
-std::shared_ptr<ShellWindow> registered_main_window() {
-    return main_window_slot().load();
-}
-
 namespace {
 
 // Moves a window that would open off every monitor to the middle of the primary one.

@@ -7,46 +7,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/app_error.h"
+#include "app/shell/shell_window.h"
 #include "app/shell/window_pos_rules.h"
 
 namespace tv {
-
-// The main window as the desktop shell offers it. Calls may come from any thread; the shell
-// carries them to the window's event loop. A failure carries the shell's own description.
-class ShellWindow {
-  public:
-    virtual ~ShellWindow() = default;
-
-    virtual Result<double> scale_factor() = 0;
-    virtual Result<PhysicalSize> inner_size() = 0;
-    virtual Result<PhysicalPoint> outer_position() = 0;
-    virtual Result<PhysicalSize> outer_size() = 0;
-    virtual Result<std::vector<ScreenRect>> monitors() = 0;
-    // None when the display names no primary monitor.
-    virtual Result<std::optional<ScreenRect>> primary_monitor() = 0;
-
-    virtual Result<void> set_inner_size(PhysicalSize size) = 0;
-    virtual Result<void> set_logical_size(LogicalSize size) = 0;
-    virtual Result<void> set_min_logical_size(LogicalSize size) = 0;
-    virtual Result<void> set_outer_position(PhysicalPoint position) = 0;
-    virtual Result<void> set_resizable(bool resizable) = 0;
-    virtual Result<void> center() = 0;
-    virtual Result<void> show() = 0;
-    virtual Result<void> set_zoom_factor(double factor) = 0;
-    virtual Result<void> set_always_on_top(bool on_top) = 0;
-};
-
-struct WindowEvent {
-    enum class Kind { Resized, Moved, CloseRequested, Destroyed };
-    Kind kind;
-    PhysicalSize size;       // Resized: the new inner size
-    PhysicalPoint position;  // Moved: the new outer position
-};
 
 // The saved window state of one run. Each item has its own lock, never two held at once; saves
 // are serialised and replace the file through a temporary one, so a reader never sees half a file
@@ -78,14 +45,6 @@ class WindowPosStore {
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
-
-// The store of the one main window of this process.
-WindowPosStore& window_pos_store();
-
-// The main window while it exists: the desktop shell registers it once built and clears it (null)
-// when it is destroyed. Commands look it up anew on every call.
-void register_main_window(std::shared_ptr<ShellWindow> window);
-std::shared_ptr<ShellWindow> registered_main_window();
 
 // Sizes, places and shows the hidden main window from the saved state. `data_dir` is the
 // application data folder, none when it could not be found (then nothing is recorded).

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/window_pos.h"
+#include "app/shell/shell_window.h"
 
 namespace tv {
 

@@ -3,8 +3,7 @@
 #include <string_view>
 
 #include "app/config/builtin_config.h"
-#include "app/shell/float_mode.h"
-#include "app/shell/window_pos.h"
+#include "app/shell/main_window_state.h"
 #include "app/system/window_preset.h"
 
 namespace tv {
@@ -37,9 +36,9 @@ std::optional<double> scale_of(ShellWindow& window) {
 
 // A command on the main window, answering null when there is none.
 template <class Body>
-Handler on_main_window(Body body) {
-    return [body](const CommandContext& context, const Args& args) -> Result<Json> {
-        auto window = registered_main_window();
+Handler on_main_window(std::shared_ptr<MainWindowState> main, Body body) {
+    return [main, body](const CommandContext& context, const Args& args) -> Result<Json> {
+        auto window = main->window();
         if (!window || !context.app) return Json(nullptr);
         return body(*context.app, *window, args);
     };
@@ -47,32 +46,32 @@ Handler on_main_window(Body body) {
 
 }  // namespace
 
-void register_window_commands(Router& router) {
+void register_window_commands(Router& router, std::shared_ptr<MainWindowState> main) {
     router.handle("effect_restore_window",
-                  on_main_window([](AppHandle& app, ShellWindow& window, const Args& args) {
+                  on_main_window(main, [](AppHandle& app, ShellWindow& window, const Args& args) {
                       bool jieqi = args.find<bool>("jieqi").value_or(true);
                       WindowPreset preset = main_window_config(builtin_config().windows, jieqi);
                       return lay_out(app, window, {preset.width, preset.height}, true);
                   }));
 
     router.handle("effect_login_window",
-                  on_main_window([](AppHandle& app, ShellWindow& window, const Args&) {
+                  on_main_window(main, [](AppHandle& app, ShellWindow& window, const Args&) {
                       return lay_out(app, window, kLoginSize, false);
                   }));
 
     router.handle("effect_set_zoom_factor",
-                  on_main_window([](AppHandle&, ShellWindow& window, const Args& args) {
+                  on_main_window(main, [](AppHandle&, ShellWindow& window, const Args& args) {
                       return answer(window.set_zoom_factor(args.get<double>("factor")));
                   }));
 
     router.handle("os_set_window_size",
-                  on_main_window([](AppHandle& app, ShellWindow&, const Args& args) {
+                  on_main_window(main, [](AppHandle& app, ShellWindow&, const Args& args) {
                       return answer(app.set_window_size(kMainLabel, args.get<double>("width"),
                                                         args.get<double>("height")));
                   }));
 
-    router.handle("os_get_window_size", [](const CommandContext&, const Args&) -> Result<Json> {
-        auto window = registered_main_window();
+    router.handle("os_get_window_size", [main](const CommandContext&, const Args&) -> Result<Json> {
+        auto window = main->window();
         if (!window) return AppError::bad_request("未找到主窗口");
         auto inner = window->inner_size();
         if (!inner) return AppError::io(inner.error().text());
@@ -81,27 +80,27 @@ void register_window_commands(Router& router) {
     });
 
     router.handle("os_set_always_on_top",
-                  on_main_window([](AppHandle&, ShellWindow& window, const Args& args) {
+                  on_main_window(main, [](AppHandle&, ShellWindow& window, const Args& args) {
                       return answer(window.set_always_on_top(args.get<bool>("flag")));
                   }));
 
-    router.handle("os_get_float_width",
-                  on_main_window([](AppHandle&, ShellWindow& window, const Args&) -> Result<Json> {
-                      auto width =
-                          saved_float_width(window_pos_store().document(), scale_of(window));
-                      return width ? Json(*width) : Json(nullptr);
-                  }));
+    router.handle(
+        "os_get_float_width",
+        on_main_window(main, [main](AppHandle&, ShellWindow& window, const Args&) -> Result<Json> {
+            auto width = saved_float_width(main->store.document(), scale_of(window));
+            return width ? Json(*width) : Json(nullptr);
+        }));
 
-    router.handle("os_get_window_state", [](const CommandContext&, const Args&) -> Result<Json> {
-        return window_state_json(window_pos_store().document());
-    });
+    router.handle("os_get_window_state",
+                  [main](const CommandContext&, const Args&) -> Result<Json> {
+                      return window_state_json(main->store.document());
+                  });
 
     router.handle(
-        "os_save_window_state", [](const CommandContext&, const Args& args) -> Result<Json> {
-            auto window = registered_main_window();
-            set_float_mode(window_pos_store(), float_frame_state(), window.get(),
-                           args.get<bool>("floatMode"), args.get<bool>("floatBoardVisible"),
-                           args.get<double>("chromeHeight"));
+        "os_save_window_state", [main](const CommandContext&, const Args& args) -> Result<Json> {
+            auto window = main->window();
+            set_float_mode(main->store, main->frame, window.get(), args.get<bool>("floatMode"),
+                           args.get<bool>("floatBoardVisible"), args.get<double>("chromeHeight"));
             return Json(nullptr);
         });
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/app_handle_fake.h"
-#include "app/shell/float_mode.h"
 #include "app/shell/window_pos_fake.h"
 
 namespace tv {
@@ -39,14 +38,10 @@ struct CommandCase {
 class WindowCommandsTest : public ::testing::Test {
   protected:
     WindowCommandsTest() : runtime_(2), router_(runtime_), app_(*window_) {
-        register_window_commands(router_);
+        register_window_commands(router_, main_);
         router_.set_app(&app_);
     }
-    void SetUp() override {
-        register_main_window(window_);
-        window_pos_store().update_document([](Json& doc) { doc = nullptr; });
-    }
-    void TearDown() override { register_main_window(nullptr); }
+    void SetUp() override { main_->register_window(window_); }
 
     Reply call(std::string_view name, Json args = Json::object()) {
         std::promise<Reply> reply;
@@ -54,6 +49,7 @@ class WindowCommandsTest : public ::testing::Test {
         return reply.get_future().get();
     }
 
+    std::shared_ptr<MainWindowState> main_ = std::make_shared<MainWindowState>();
     Runtime runtime_;
     Router router_;
     std::shared_ptr<FakeShellWindow> window_ = std::make_shared<FakeShellWindow>();
@@ -137,7 +133,7 @@ TEST_F(WindowCommandsTest, TheWindowSizeIsLogical) {
 }
 
 TEST_F(WindowCommandsTest, WithoutTheMainWindowOnlyTheSizeQueryFails) {
-    register_main_window(nullptr);
+    main_->register_window(nullptr);
     for (const char* command : {"effect_restore_window", "effect_login_window"}) {
         Reply reply = call(command);
         EXPECT_TRUE(reply.ok && reply.json == "null") << command;
@@ -171,7 +167,7 @@ TEST_F(WindowCommandsTest, TheSavedFloatWidthIsLogical) {
         {nullptr, 1.0, "null"},
     };
     for (const Case& c : cases) {
-        window_pos_store().update_document([&](Json& doc) { doc = c.doc; });
+        main_->store.update_document([&](Json& doc) { doc = c.doc; });
         window_->scale = c.scale;
         EXPECT_EQ(call("os_get_float_width").json, c.reply) << c.doc;
     }
@@ -181,7 +177,7 @@ TEST_F(WindowCommandsTest, SavingTheStateKeepsTheNormalSizeOnceAndTellsTheFrame)
     window_->inner = {916, 668};
     Json enter = {{"floatMode", true}, {"floatBoardVisible", true}, {"chromeHeight", 102}};
     EXPECT_EQ(call("os_save_window_state", enter).json, "null");
-    EXPECT_TRUE(float_frame_state().aspect_lock);
+    EXPECT_TRUE(main_->frame.aspect_lock);
     window_->inner = {400, 542};
     call("os_save_window_state", enter);
     EXPECT_EQ(
@@ -190,8 +186,8 @@ TEST_F(WindowCommandsTest, SavingTheStateKeepsTheNormalSizeOnceAndTellsTheFrame)
 
     Json leave = {{"floatMode", false}, {"floatBoardVisible", true}, {"chromeHeight", 0}};
     call("os_save_window_state", leave);
-    EXPECT_FALSE(float_frame_state().float_mode);
-    EXPECT_FALSE(float_frame_state().aspect_lock);
+    EXPECT_FALSE(main_->frame.float_mode);
+    EXPECT_FALSE(main_->frame.aspect_lock);
     EXPECT_EQ(
         call("os_get_window_state").json,
         R"({"floatBoardVisible":true,"floatMode":false,"prevHeight":668.0,"prevWidth":916.0})");

@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?usage: make_seeds.sh OUT}
 make_net="$here/../../tools/make_net.py"
-mkdir -p "$out"/{fen,position,net_load,net_compressed}_fuzz
+mkdir -p "$out"/{fen,position,net_load,net_compressed,uci_loop}_fuzz
 seeds_tmp=$(mktemp -d)
 trap 'rm -rf "$seeds_tmp"' EXIT
 
@@ -37,3 +37,10 @@ cp "$out/net_compressed_fuzz/v1" "$out/net_load_fuzz/compressed"
 head -c 64 "$seeds_tmp/material" >"$out/net_load_fuzz/header_v1"
 head -c 64 "$seeds_tmp/material_v3" >"$out/net_load_fuzz/header_v3"
 printf 'JQQNNZ01' >"$out/net_compressed_fuzz/magic"
+
+printf 'uci\nisready\nucinewgame\nposition startpos moves h2e2 h9g7\ngo depth 3\nd\nmoves\nquit\n' \
+  >"$out/uci_loop_fuzz/game"
+printf 'setoption name ChaseRule value none\nsetoption name Clear Hash\nposition fen %s\ngo wtime 100 btime 100 winc 10 binc 10 movestogo 5\nponderhit\nstop\n' \
+  "${fens[1]}" >"$out/uci_loop_fuzz/options"
+printf 'position startpos\ngo searchmoves b2e2 h2e2\ngo mate 2\ngo movetime 1\neval\nqnneval\nsee b2b9\ndualstats\ndualeval\nfoo\n' \
+  >"$out/uci_loop_fuzz/tools"

@@ -127,9 +127,8 @@ constexpr Command kCommands[] = {
     {"selfplay", cmd_selfplay_command},
 };
 
-enum class Next { Continue, Quit };
+}  // namespace
 
-// Runs one line; tells whether the run goes on.
 Next execute(Engine& engine, const std::string& line) {
     std::istringstream args(line);
     std::string word;
@@ -145,8 +144,6 @@ Next execute(Engine& engine, const std::string& line) {
     uci_println("Unknown command: '" + line + "'. Type help for more information.");
     return Next::Continue;
 }
-
-}  // namespace
 
 int engine_main(int argc, char** argv) {
     Engine engine;
