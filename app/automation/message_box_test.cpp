@@ -5,9 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/automation/command_desk_testing.h"
 #include "app/automation/message_box_commands.h"
-#include "app/shell/router_testing.h"
-#include "app/testing/desk_fixture.h"
 #include "app/testing/fake_client.h"
 #include "app/testing/window_props.h"
 
@@ -17,12 +16,9 @@ namespace {
 using platform::WindowHandle;
 using testdata::FakeClient;
 
-class MessageBoxes : public testdata::OnDesk {
+class MessageBoxes : public CommandDesk {
   protected:
-    MessageBoxes() : runtime_(1), router_(runtime_) { register_message_box_commands(router_); }
-    Reply call(std::string_view name, Json options) {
-        return invoke_and_wait(router_, name, {{"options", std::move(options)}});
-    }
+    MessageBoxes() { register_message_box_commands(router_); }
     // Opens a box on the client and gives its window and buttons.
     Json open_box(FakeClient& client, const std::string& title, const std::string& ids,
                   bool hidden = false) {
@@ -30,8 +26,6 @@ class MessageBoxes : public testdata::OnDesk {
                   "ok");
         return client.wait_event("box");
     }
-    Runtime runtime_;
-    Router router_;
 };
 TV_ON_BOTH_DESKS(MessageBoxes);
 

@@ -4,8 +4,7 @@
 
 #include <limits>
 
-#include "app/shell/router_testing.h"
-#include "app/testing/desk_fixture.h"
+#include "app/automation/command_desk_testing.h"
 #include "app/testing/fake_client.h"
 #include "app/testing/window_props.h"
 
@@ -36,20 +35,12 @@ TEST(MoveHold, HalfTheDelayTimesTheFactorAtLeastTwenty) {
     for (const auto& [options, hold] : cases) EXPECT_EQ(move_hold_ms(options), hold) << options;
 }
 
-class MessageClicks : public testdata::OnDesk {
+class MessageClicks : public CommandDesk {
   protected:
-    MessageClicks() : runtime_(1), router_(runtime_) {
+    MessageClicks() {
         register_message_click_commands(
             router_, [this](std::chrono::milliseconds span) { holds_.push_back(span.count()); });
-        // The rows take the state, which these commands leave alone.
-        router_.manage(
-            std::make_shared<AppState>(JsonStore{}, JsonStore{}, JsonStore{}, JsonStore{}));
     }
-    Reply call(std::string_view name, Json options) {
-        return invoke_and_wait(router_, name, {{"options", std::move(options)}});
-    }
-    Runtime runtime_;
-    Router router_;
     std::vector<long long> holds_;
 };
 TV_ON_BOTH_DESKS(MessageClicks);

@@ -5,9 +5,8 @@
 #include <limits>
 #include <thread>
 
+#include "app/automation/command_desk_testing.h"
 #include "app/platform/pointer_input.h"
-#include "app/shell/router_testing.h"
-#include "app/testing/desk_fixture.h"
 #include "app/testing/fake_client.h"
 #include "app/testing/window_props.h"
 
@@ -164,14 +163,12 @@ TEST_F(MouseCommands, APointerThatFailsStopsTheMove) {
     EXPECT_TRUE(mouse_.log.empty());
 }
 
-class RealClicks : public testdata::OnDesk {
+class RealClicks : public CommandDesk {
   protected:
-    RealClicks() : runtime_(1), router_(runtime_) {
+    RealClicks() {
         register_mouse_input_commands(router_, real_mouse(), [this](std::chrono::milliseconds s) {
             waits_.push_back(s.count());
         });
-        router_.manage(
-            std::make_shared<AppState>(JsonStore{}, JsonStore{}, JsonStore{}, JsonStore{}));
     }
     // The focus these tests gave a client that is gone by now settles before the next test.
     void TearDown() override {
@@ -183,11 +180,6 @@ class RealClicks : public testdata::OnDesk {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         testdata::eventually(settled);
     }
-    Reply call(std::string_view name, Json options) {
-        return invoke_and_wait(router_, name, {{"options", std::move(options)}});
-    }
-    Runtime runtime_;
-    Router router_;
     std::vector<long long> waits_;
 };
 TV_ON_BOTH_DESKS(RealClicks);
