@@ -1,10 +1,12 @@
-// The feature texts of a fake game client's board as the capture commands write them: "0x" + 90 point
-// hashes, "|", "0x" + 90 cells of 12 colour bytes, and 768-byte detail blocks of chosen cells. Each
-// piece letter (and the empty point) has its own look; noise and blends imitate a real picture.
+// Feature texts of a board given in red's view, in the fake client's looks, with a style per point
+// (noise, or another look blended in: a piece caught half way, an afterimage, a passing shadow).
 import type { Board } from '../../src/packages/chess-shared';
+import { boardFeatureText, cellSample, CELL_BYTES, detailSample, detailText as joinDetails, DETAIL_BYTES } from './features';
 
-export const CELL_BYTES = 12;
-export const DETAIL_BYTES = 768;
+export { CELL_BYTES, DETAIL_BYTES };
+
+// The clean look of a letter ('' for an empty point) in `size` bytes: the fake client's own.
+export const look = (letter: string, size: number) => (size === CELL_BYTES ? cellSample(letter) : detailSample(letter, 0, 0, 0));
 
 function prng(seed: number) {
   let s = seed >>> 0 || 1;
@@ -14,21 +16,6 @@ function prng(seed: number) {
     s ^= s << 5;
     return (s >>> 0) / 2 ** 32;
   };
-}
-
-const seedOf = (letter: string, salt: number) => [...(letter || '.')].reduce((h, ch) => Math.imul(h ^ ch.charCodeAt(0), 16777619) >>> 0, 2166136261 ^ salt);
-
-const looks = new Map<string, Uint8Array>();
-// The clean look of a letter ('' for an empty point) in `size` bytes.
-export function look(letter: string, size: number): Uint8Array {
-  const key = letter + ':' + size;
-  let bytes = looks.get(key);
-  if (!bytes) {
-    const random = prng(seedOf(letter, size));
-    bytes = Uint8Array.from({ length: size }, () => 64 + Math.floor(random() * 128));
-    looks.set(key, bytes);
-  }
-  return bytes;
 }
 
 export interface SampleStyle {
@@ -57,19 +44,15 @@ export interface SceneOptions {
   style?: (screenCell: number) => SampleStyle | undefined;
 }
 
-const hex = (bytes: Uint8Array) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-
 // Letters of the screen's cells, row by row from the top left of the picture.
 export const screenLetters = (board: Board, mirror = false) => Array.from({ length: 90 }, (_, n) => board[mirror ? 89 - n : n] ?? '');
 
 export function featureText(board: Board, options: SceneOptions = {}): string {
   const letters = screenLetters(board, options.mirror);
-  const cells = letters.map((letter, n) => sample(letter, CELL_BYTES, options.style?.(n)));
-  const hashes = letters.map((_, n) => hex(cells[89 - n].slice(0, 8)));
-  return '0x' + hashes.join('') + '|0x' + cells.map(hex).join('');
+  return boardFeatureText(letters, (n) => sample(letters[n], CELL_BYTES, options.style?.(n)));
 }
 
 export function detailText(board: Board, screenCells: number[], options: SceneOptions = {}): string {
   const letters = screenLetters(board, options.mirror);
-  return '0x' + screenCells.map((n) => hex(n >= 0 && n < 90 ? sample(letters[n], DETAIL_BYTES, options.style?.(n)) : new Uint8Array(DETAIL_BYTES))).join('');
+  return joinDetails(screenCells.map((n) => (n >= 0 && n < 90 ? sample(letters[n], DETAIL_BYTES, options.style?.(n)) : new Uint8Array(DETAIL_BYTES))));
 }

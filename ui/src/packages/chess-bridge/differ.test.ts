@@ -136,17 +136,31 @@ describe('templates', () => {
   });
 
   it('raises the landed tolerance by calibration and drops the templates after three misfits', () => {
-    const { differ, lines, learnt } = rig();
-    learnt(start);
-    const scale = differ.replaceScale;
-    // The black rooks read 1.2 scales away: the tolerance rises to 1.1 × 1.2.
-    const rooks = shifted(featureText(start), [0, 8], 1.2 * scale);
-    expect(differ.classifyCell(rooks, 0)).toMatchObject({ kind: 'piece', char: 'r' });
-    differ.calibrate(rooks, fenOf(start));
-    expect(differ.landedTolerance).toBeCloseTo(1.32, 1);
-    expect(lines).toContainEqual(expect.stringMatching(/^\[Differ\] 端点容忍线自校准 1\.00 → 1\.3\d 量级$/));
+    // Three pieces, each 60 brighter than the empty point on four bytes of its own: scale 240.
+    const fen = '4k4/9/9/9/9/9/9/9/9/r3K4 w';
+    const pieces: Record<number, number> = { 4: 0, 85: 4, 81: 8 };
+    const textOf = (lift: Record<number, number> = {}) => {
+      const cells = Array.from({ length: 90 }, (_, n) => {
+        const bytes = new Uint8Array(12).fill(50);
+        const at = pieces[n];
+        if (at !== undefined) for (let i = at; i < at + 4; i++) bytes[i] = 110 + (lift[n] ?? 0);
+        return Array.from(bytes, (v) => v.toString(16).padStart(2, '0')).join('');
+      });
+      return '0x' + '0'.repeat(1440) + '|0x' + cells.join('');
+    };
+    const { differ, lines } = rig();
+    differ.buildTemplates(textOf(), fen);
+    expect(differ.replaceScale).toBe(240);
+    // The rook reads 1.2 scales away: the tolerance rises to 1.1 × 1.2.
+    differ.calibrate(textOf({ 81: 72 }), fen);
+    expect(differ.classifyCell(textOf({ 81: 72 }), 81)).toMatchObject({ kind: 'piece', char: 'r', distance: 288 });
+    expect(differ.landedTolerance).toBeCloseTo(1.32, 5);
+    expect(lines).toContain('[Differ] 端点容忍线自校准 1.00 → 1.32 量级');
+    // A lower ratio leaves it.
+    differ.calibrate(textOf({ 81: 24 }), fen);
+    expect(differ.landedTolerance).toBeCloseTo(1.32, 5);
 
-    differ.calibrate(shifted(featureText(start), [0, 1, 2, 3], 1.6 * scale), fenOf(start));
+    differ.calibrate(textOf({ 4: 96, 85: 96, 81: 96 }), fen);
     expect(lines).toContain('[Differ] 模板库与画面系统性不符（同子距离远超量级），弃库待重建');
     expect(differ.replaceScale).toBe(0);
     expect(differ.landedTolerance).toBe(1);
@@ -162,13 +176,3 @@ describe('templates', () => {
     expect(differ.mirror).toBe(true);
   });
 });
-
-// The text with the given screen cells' bytes moved `distance` in all.
-function shifted(text: string, cells: number[], distance: number) {
-  const bar = text.indexOf('|') + 3;
-  const delta = Math.round(distance / 12);
-  const digits = text.slice(bar).match(/../g)!.map((h) => parseInt(h, 16));
-  // Away from the middle, so the sample leaves every other look behind too.
-  for (const n of cells) for (let i = n * 12; i < n * 12 + 12; i++) digits[i] += digits[i] >= 128 ? delta : -delta;
-  return text.slice(0, bar) + digits.map((b) => b.toString(16).padStart(2, '0')).join('');
-}

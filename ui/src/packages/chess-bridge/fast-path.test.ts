@@ -104,11 +104,11 @@ describe('full recognitions after motion', () => {
     const r = rig({ mode: 'stable' });
     await r.learn();
     r.tick(2000);
-    r.show('h2e2');
-    // The cannon half way, then at its point: two moving frames.
-    r.scene.style = (n) => (n === 70 ? { blend: { letter: 'C', share: 0.5 } } : undefined);
+    // The cannon on its way, then at its point: two moving frames.
+    r.show('h2g2');
     await r.frame();
-    r.scene.style = undefined;
+    r.scene.board = [...r.game.position.board];
+    r.show('h2e2');
     await r.frame();
     r.tick(300);
     r.scene.fullAnswer = () => ({ fen: '', board: null, boardDetected: false });
@@ -234,14 +234,11 @@ describe('templates live until the picture changes under them', () => {
     ['the board moved 8 pixels', { ...RECT, left: RECT.left + 8 }, true],
     ['a grid 4 % larger and 2 pixels off', { ...RECT, left: RECT.left + 2, gridWidth: 52, gridHeight: 52 }, false],
   ])('%s', async (_, rect, drift) => {
-    const r = rig();
+    const r = rig({ mode: 'stable' });
     await r.learn();
     expect(r.recognizer.differ.replaceScale).toBeGreaterThan(0);
     r.scene.rect = rect;
     r.show('h2e2');
-    r.scene.style = (n) => ({ noise: 30, seed: n + 1 });
-    r.tick(1000);
-    await r.frame();
     r.tick(1000);
     const outcome = await r.frame();
     expect(outcome.source).toBe('full');
