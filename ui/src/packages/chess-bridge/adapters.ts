@@ -1,8 +1,11 @@
 // The bridge's adapters over the detection commands for the connected window: the capture with its
-// frame geometry, the full recognition and the detail samples of chosen cells.
-import { detectionCommands } from '../../native/wrappers/detection';
+// frame geometry, the full recognition and the detail samples of chosen cells. The caller hands in
+// the command wrapper, so the bridge bundle carries no native channel of its own.
+import type { detectionCommands } from '../../native/wrappers/detection';
 import type { Variant } from '../chess-game';
 import type { BoardRect, Recognition } from './fast-path';
+
+type DetectionCommands = Pick<typeof detectionCommands, 'captureFrame' | 'recognizeFrame' | 'cellFeatures'>;
 
 export interface TargetWindow {
   hwnd: number;
@@ -29,7 +32,7 @@ export class CaptureError extends Error {
 const windowKeys = (target: TargetWindow) => ({ hwnd: target.hwnd, title: target.title ?? '', className: target.className ?? '' });
 const messageOf = (err: unknown) => (err instanceof Error ? err.message : String(err));
 
-export function createCapturer(target: TargetWindow, commands = detectionCommands) {
+export function createCapturer(target: TargetWindow, commands: DetectionCommands) {
   const capturer = {
     frameInfo: null as FrameInfo | null,
     async capture(): Promise<{ fingerprint: string }> {
@@ -49,7 +52,7 @@ export function createCapturer(target: TargetWindow, commands = detectionCommand
   return capturer;
 }
 
-export function createFullRecognizer(target: TargetWindow, variant: Variant, commands = detectionCommands) {
+export function createFullRecognizer(target: TargetWindow, variant: Variant, commands: DetectionCommands) {
   return async (fingerprint: string): Promise<Recognition | null> => {
     const answer = await commands.recognizeFrame({ ...windowKeys(target), fingerprint, options: { mode: variant === 'jieqi' ? 'jieqi' : 'xq' } });
     if (!answer) return null;
@@ -63,6 +66,6 @@ export function createFullRecognizer(target: TargetWindow, variant: Variant, com
   };
 }
 
-export function createFeatures(target: TargetWindow, commands = detectionCommands) {
+export function createFeatures(target: TargetWindow, commands: DetectionCommands) {
   return async (fingerprint: string, cells: number[]) => (await commands.cellFeatures({ ...windowKeys(target), fingerprint, cells })).features;
 }
