@@ -9,3 +9,4 @@ export * from './adapters';
 export * from './differ';
 export * from './fast-path';
 export * from './feature-text';
+export * from './window-title';
