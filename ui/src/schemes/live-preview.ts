@@ -1,7 +1,7 @@
 // The live picture of a scheme's window: captured every 200 ms (the window looked up again at most
 // every 1000 ms), on demand for the general scheme, and not taken while the user draws on it.
 import { onBeforeUnmount, reactive } from 'vue';
-import { pickedWindow, schemeWindow, type TitledWindow } from '../packages/chess-bridge/window-title';
+import { pickedWindow, schemeWindow, type TitledWindow } from '../packages/chess-bridge';
 import { systemCommands } from '../native/wrappers';
 import { pictureSize, type Size } from './picture';
 
