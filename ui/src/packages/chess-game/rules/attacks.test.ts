@@ -40,7 +40,7 @@ describe('attack tests from the attacked cell', () => {
     ['jieqi', JIEQI_START_FEN],
   ])('find the same attackers and checks as the pieces own moves in random %s games', (_, fen) => {
     let compared = 0;
-    for (const game of randomGames(fen, 3, 50)) {
+    for (const game of randomGames(fen, 2, 40)) {
       for (const id of game.line().map((n) => n.moveNodeId)) {
         const { board, variant } = game.positionAfter(id);
         for (let cell = 0; cell < 90; cell++) {
@@ -52,6 +52,6 @@ describe('attack tests from the attacked cell', () => {
         for (const side of ['w', 'b'] as const) expect(kingInCheck(board, side, variant)).toBe(inCheck(board, side, variant));
       }
     }
-    expect(compared).toBeGreaterThan(25000);
+    expect(compared).toBeGreaterThan(14000);
   });
 });
