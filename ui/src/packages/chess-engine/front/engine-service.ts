@@ -1,7 +1,6 @@
 // The one engine service of the interface: starts and switches engines over a channel, runs
 // searches and ponders in the protocol's order, and keeps the analysis of the running search.
-import { Emitter } from '../../chess-shared/emitter';
-import { createLogger } from '../../chess-shared/logger';
+import { createLogger, Emitter } from '../../chess-shared';
 import { EngineStatus } from '../status';
 import { buildLines, linesToMoves, upsertDetail, type AnalysisLine, type AnalysisMove } from './analysis-lines';
 import type { EngineApi, EngineRecord, ProbeAnswer } from './engine-api';
@@ -50,6 +49,8 @@ export class EngineService {
   lastPonderMove: string | null = null;
   searchFen: string | null = null;
   currentFen: string | null = null;
+  // Runs whenever an engine has come alive, before anything else is sent to it.
+  onEngineStarted: ((record: EngineRecord) => Promise<void>) | null = null;
   private adapter: ProtocolAdapter = UCI_ADAPTER;
   private pendingNewGame = false;
   private sentMultiPv = 1;
@@ -85,6 +86,7 @@ export class EngineService {
     this.sentMultiPv = 1;
     this.setStatus(EngineStatus.IDLE);
     this.clearAnalysisData();
+    await this.onEngineStarted?.(record);
   }
 
   async newGame(): Promise<void> {

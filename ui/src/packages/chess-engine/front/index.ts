@@ -3,3 +3,4 @@ export * from './engine-api';
 export * from './engine-service';
 export * from './protocol';
 export * from './responses';
+export * from './record-variant';
