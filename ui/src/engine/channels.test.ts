@@ -2,11 +2,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../tests/fake-native';
 import { SocketDouble } from '../../tests/doubles/websocket';
-import { NativeChannel } from '../native/channel';
-import { engineCommands } from '../native/wrappers';
-import { BuiltinUciEngine } from '../packages/chess-engine/builtin';
+import { fakeEngineApi } from '../../tests/doubles/engine-api';
 import { EngineService, EngineStatus, type EngineRecord } from '../packages/chess-engine';
-import { BUILTIN_RECORD, createEngineApi, type ChannelDeps } from './channels';
+import { BUILTIN_RECORD, type ChannelDeps } from './channels';
 
 let fake: FakeNative;
 let sockets: SocketDouble[];
@@ -23,20 +21,9 @@ afterEach(() => {
 });
 
 function channel(extra: Partial<ChannelDeps> = {}) {
-  return createEngineApi({
-    commands: engineCommands,
-    onEngineOutput: (handler) => NativeChannel.listen<{ line: string }>('engine-output', (p) => handler(p.line)),
-    priority: () => 'below_normal',
-    socketUrl: (node) => `wss://svc.test/cloud/engine/${encodeURIComponent(node)}`,
-    openSocket: (url) => {
-      const socket = new SocketDouble(url, socketReplies);
-      sockets.push(socket);
-      setTimeout(() => socket.accept(), 0);
-      return socket;
-    },
-    createBuiltin: (output) => new BuiltinUciEngine(output, { createWorker: null }),
-    ...extra,
-  });
+  const made = fakeEngineApi(extra, socketReplies);
+  sockets = made.sockets;
+  return made.api;
 }
 
 const PROCESS: EngineRecord = { engineId: 'p1', comm: 'process', name: 'Pikafish', path: '/e/pika', protocol: 'uci', variant: 'xq' };

@@ -86,7 +86,8 @@ export const useEngineStore = defineStore('engine', {
     },
 
     async saveList(records: EngineRecord[]) {
-      await useEngineFront().service.api.saveBatch(records);
+      // Plain data, not the store's proxies.
+      await useEngineFront().service.api.saveBatch(JSON.parse(JSON.stringify(records)));
       await this.reload();
     },
 
