@@ -1,28 +1,26 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../tests/fake-native';
-import { SocketDouble } from '../../tests/doubles/websocket';
 import { fakeEngineApi } from '../../tests/doubles/engine-api';
 import { EngineService, EngineStatus, type EngineRecord } from '../packages/chess-engine';
-import { BUILTIN_RECORD, type ChannelDeps } from './channels';
+import { BUILTIN_RECORD, type ChannelDeps, type SocketLike } from './channels';
+import { engineSockets, type EngineNodeScript } from '../../tests/doubles/engine-socket';
 
 let fake: FakeNative;
-let sockets: SocketDouble[];
-let socketReplies: Record<string, string[]>;
+let sockets: { url: string; readyState: number; node: { seen: string[] }; lose(): void }[];
 beforeEach(() => {
   fake = createFakeNative({ engineReplies: { go: ['info depth 1 score cp 12 pv h2e2', 'info depth 2 score cp 15 pv h2e2 h9g7', 'bestmove h2e2 ponder h9g7'] } });
   window.tvShell = fake.shell;
   sockets = [];
-  socketReplies = {};
 });
 afterEach(() => {
   delete window.tvShell;
   vi.restoreAllMocks();
 });
 
-function channel(extra: Partial<ChannelDeps> = {}) {
-  const made = fakeEngineApi(extra, socketReplies);
-  sockets = made.sockets;
+function channel(extra: Partial<ChannelDeps> = {}, node: EngineNodeScript = {}) {
+  const made = fakeEngineApi(extra, node);
+  sockets = made.opened;
   return made.api;
 }
 
@@ -71,8 +69,7 @@ describe('engine channels', () => {
   });
 
   it('speaks to a remote node over its WebSocket, greeting it as the application greets a process', async () => {
-    socketReplies = { go: ['info depth 3 score mate 2 pv a0a1 b0b1 a1a9', 'bestmove a0a1'] };
-    const api = channel();
+    const api = channel({}, { replies: { go: ['info depth 3 score mate 2 pv a0a1 b0b1 a1a9', 'bestmove a0a1'] } });
     fake.parts.engine = [REMOTE];
     const service = new EngineService(api);
     await service.switchEngine(REMOTE.engineId);
@@ -80,18 +77,17 @@ describe('engine channels', () => {
     const result = await service.search('F w');
     expect(result.score).toEqual({ mate: 2 });
     expect(sockets[0].url).toBe('wss://svc.test/cloud/engine/%E8%8A%82%E7%82%B9%201');
-    expect(sockets[0].sent).toEqual(['uci', 'isready', 'position fen F w', 'go']);
+    expect(sockets[0].node.seen).toEqual(['uci', 'isready', 'position fen F w', 'go']);
     expect(engineCalls().map(([n]) => n)).toEqual(['engine_list']);
     await service.destroy();
-    expect(sockets[0].sent.at(-1)).toBe('quit');
+    expect(sockets[0].node.seen.at(-1)).toBe('quit');
     expect(await api.isAlive()).toBe(false);
     expect(engineCalls().at(-1)).toEqual(['engine_is_alive', {}]);
   });
 
   it('ends a search with no best move when the node drops, and tells the disconnect handlers', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    socketReplies = { go: ['info depth 1 score cp 3 pv a0a1'] };
-    const api = channel();
+    const api = channel({}, { replies: { go: ['info depth 1 score cp 3 pv a0a1'] }, dropOn: 'go', dropAfterLines: 1 });
     fake.parts.engine = [REMOTE];
     const service = new EngineService(api);
     const told: string[] = [];
@@ -101,8 +97,6 @@ describe('engine channels', () => {
     api.onDisconnect(() => told.push('second'));
     await service.switchEngine(REMOTE.engineId);
     const search = service.search('F w');
-    await new Promise((r) => setTimeout(r, 5));
-    sockets[0].drop();
     expect((await search).bestmove).toBeNull();
     expect(service.status).toBe(EngineStatus.IDLE);
     expect(told).toEqual(['second']);
@@ -111,11 +105,12 @@ describe('engine channels', () => {
   });
 
   it('reports a node it cannot reach', async () => {
+    const { WebSocket } = engineSockets();
     const api = channel({
       openSocket: (url) => {
-        const socket = new SocketDouble(url);
-        setTimeout(() => socket.refuse(), 0);
-        return socket;
+        const socket = new WebSocket(url);
+        queueMicrotask(() => socket.lose());
+        return socket as unknown as SocketLike;
       },
     });
     await expect(api.start(REMOTE)).rejects.toThrow('云引擎连接失败，请稍后重试');
@@ -140,7 +135,8 @@ describe('engine channels', () => {
     const api = channel();
     await api.start(REMOTE);
     await api.start(BUILTIN_RECORD);
-    expect(sockets[0].readyState).toBe(3);
+    expect(sockets[0].node.seen.at(-1)).toBe('quit');
+    expect(sockets[0].readyState).toBeGreaterThanOrEqual(2);
     await api.start(PROCESS);
     await api.send('isready');
     expect(fake.calls.at(-1)).toEqual(['engine_send', { command: 'isready' }]);

@@ -4,6 +4,7 @@
 import { BUILTIN_ENGINE_NAME, BuiltinUciEngine } from '../packages/chess-engine/builtin';
 import { BUILTIN_ENGINE_ID, builtinRecord, type EngineApi, type EngineRecord } from '../packages/chess-engine/front';
 import { createLogger } from '../packages/chess-shared';
+import { NativeChannel } from '../native/channel';
 import { onEngineOutput } from '../native/events';
 import { engineCommands } from '../native/wrappers';
 
@@ -152,7 +153,8 @@ export function createEngineApi(deps: ChannelDeps): EngineApi {
 export function defaultEngineApi(socketUrl: (node: string) => string, priority: () => string): EngineApi {
   return createEngineApi({
     commands: engineCommands,
-    onEngineOutput,
+    // Outside the desktop program only the built-in and remote engines speak.
+    onEngineOutput: (handler) => (NativeChannel.available() ? onEngineOutput(handler) : Promise.resolve()),
     priority,
     socketUrl,
     openSocket: (url) => new WebSocket(url) as unknown as SocketLike,
