@@ -5,3 +5,4 @@ export * from './game-sync';
 export * from './pool-tracker';
 export * from './start-cache';
 export * from './sync-types';
+export * from './window-title';
