@@ -7,7 +7,7 @@ export default mergeConfig(
     test: {
       include: ['src/**/*.test.ts', 'tests/{unit,contract,fake-native,doubles}/**/*.test.ts'],
       environment: 'node',
-      // The move-generation checks run for seconds on a busy machine; speed is the benchmarks' matter.
+      // The machine is shared: the exhaustive move-generation cases take several seconds when it is busy.
       testTimeout: 30000,
     },
   }),
