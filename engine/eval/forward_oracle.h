@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/eval/accumulator.h"
-#include "engine/eval/net_load.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_load.h"
+#include "engine/net/net_testing.h"
 #include "engine/position/position.h"
 
 namespace jq {

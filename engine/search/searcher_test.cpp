@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_testing.h"
 #include "engine/search/arith.h"
 
 namespace jq {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_load.h"
 #include "engine/uci/cpu_tier.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/testdata/transcript.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/eval/net_load.h"
+#include "engine/net/net_load.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_testing.h"
 #include "engine/uci/engine.h"
 
 namespace jq {

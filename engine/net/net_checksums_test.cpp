@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/eval/crc32.h"
-#include "engine/eval/leb128.h"
-#include "engine/eval/md5.h"
+#include "engine/net/crc32.h"
+#include "engine/net/leb128.h"
+#include "engine/net/md5.h"
 
 namespace jq {
 namespace {

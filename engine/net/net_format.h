@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/eval/fast_head.h"
+#include "engine/net/fast_head.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {

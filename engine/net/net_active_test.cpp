@@ -1,4 +1,4 @@
-#include "engine/eval/net_active.h"
+#include "engine/net/net_active.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "engine/eval/md5.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/md5.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_load.h"
+#include "engine/net/net_testing.h"
 
 namespace jq {
 namespace {
@@ -24,7 +24,7 @@ TEST(FindNetFile, ExecutableFolder) {
     std::string dir = executable_dir();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
-    EXPECT_TRUE(fs::exists(dir + "eval_tests"));
+    EXPECT_TRUE(fs::exists(dir + "qnn_tests"));
 }
 
 TEST(FindNetFile, AbsoluteNamesAreTriedAsTheyAre) {

@@ -1,4 +1,4 @@
-#include "engine/eval/crc32.h"
+#include "engine/net/crc32.h"
 
 #include <array>
 

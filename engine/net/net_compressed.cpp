@@ -1,15 +1,15 @@
-#include "engine/eval/net_compressed.h"
+#include "engine/net/net_compressed.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "engine/eval/crc32.h"
-#include "engine/eval/le_bytes.h"
-#include "engine/eval/leb128.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/range_decoder.h"
-#include "engine/eval/reason.h"
+#include "engine/net/crc32.h"
+#include "engine/net/le_bytes.h"
+#include "engine/net/leb128.h"
+#include "engine/net/net_format.h"
+#include "engine/net/range_decoder.h"
+#include "engine/net/reason.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {

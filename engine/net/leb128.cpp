@@ -1,8 +1,8 @@
-#include "engine/eval/leb128.h"
+#include "engine/net/leb128.h"
 
 #include <cstring>
 
-#include "engine/eval/le_bytes.h"
+#include "engine/net/le_bytes.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {

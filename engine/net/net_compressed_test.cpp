@@ -1,14 +1,14 @@
-#include "engine/eval/net_compressed.h"
+#include "engine/net/net_compressed.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/eval/crc32.h"
-#include "engine/eval/leb128.h"
-#include "engine/eval/md5.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/crc32.h"
+#include "engine/net/leb128.h"
+#include "engine/net/md5.h"
+#include "engine/net/net_testing.h"
 
 namespace jq {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/eval/aligned.h"
+#include "engine/net/aligned.h"
 
 #include <gtest/gtest.h>
 

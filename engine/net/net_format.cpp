@@ -1,7 +1,7 @@
-#include "engine/eval/net_format.h"
+#include "engine/net/net_format.h"
 
-#include "engine/eval/le_bytes.h"
-#include "engine/eval/reason.h"
+#include "engine/net/le_bytes.h"
+#include "engine/net/reason.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {

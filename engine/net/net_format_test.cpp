@@ -1,8 +1,8 @@
-#include "engine/eval/net_format.h"
+#include "engine/net/net_format.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_testing.h"
 
 namespace jq {
 namespace {

@@ -16,7 +16,7 @@ add_custom_target(jq_default_net ALL DEPENDS ${JQ_DEFAULT_NET})
 # Test fixtures: seeded random nets (version 1; version 3 with every optional section; a narrow one
 # for the mutation tests) with their two compressed forms, and material nets that between them and
 # the default net take every value of the shapes that the loader accepts (one with its own values).
-set(JQ_TEST_NET_DIR ${CMAKE_CURRENT_BINARY_DIR}/eval_testdata)
+set(JQ_TEST_NET_DIR ${CMAKE_CURRENT_BINARY_DIR}/net_testdata)
 set(JQ_TEST_NETS)
 foreach(spec "random_v1|random --seed 11"
              "random_v3|random --seed 12 --version 3 --scheme 1 --l1 32 --l2 64 --sq2 --tail 37"
@@ -49,7 +49,7 @@ foreach(spec "random_v1|random --seed 11"
 endforeach()
 add_custom_target(jq_test_nets DEPENDS ${JQ_TEST_NETS})
 
-foreach(tests eval_tests uci_tests engine_bench)
+foreach(tests qnn_tests eval_tests uci_tests engine_bench)
   if(TARGET ${tests})
     add_dependencies(${tests} jq_test_nets jq_default_net)
     target_compile_definitions(${tests} PRIVATE JQ_TEST_NET_DIR="${JQ_TEST_NET_DIR}/"

@@ -2,9 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/eval/net_compressed.h"
-#include "engine/eval/net_load.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_compressed.h"
+#include "engine/net/net_load.h"
+#include "engine/net/net_testing.h"
 
 namespace {
 

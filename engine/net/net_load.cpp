@@ -1,4 +1,4 @@
-#include "engine/eval/net_load.h"
+#include "engine/net/net_load.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,13 +11,13 @@
 #include <new>
 #include <vector>
 
-#include "engine/eval/aligned.h"
-#include "engine/eval/fast_head.h"
-#include "engine/eval/le_bytes.h"
-#include "engine/eval/md5.h"
-#include "engine/eval/net_compressed.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/reason.h"
+#include "engine/net/aligned.h"
+#include "engine/net/fast_head.h"
+#include "engine/net/le_bytes.h"
+#include "engine/net/md5.h"
+#include "engine/net/net_compressed.h"
+#include "engine/net/net_format.h"
+#include "engine/net/reason.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {

@@ -1,4 +1,4 @@
-#include "engine/eval/md5.h"
+#include "engine/net/md5.h"
 
 #include <cstring>
 

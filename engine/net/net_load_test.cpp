@@ -1,4 +1,4 @@
-#include "engine/eval/net_load.h"
+#include "engine/net/net_load.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/eval/md5.h"
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/md5.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_testing.h"
 
 namespace jq {
 namespace {

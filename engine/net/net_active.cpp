@@ -1,4 +1,4 @@
-#include "engine/eval/net_active.h"
+#include "engine/net/net_active.h"
 
 #include <unistd.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/durable_replace.h"
-#include "engine/eval/net_compressed.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
-#include "engine/eval/reason.h"
+#include "engine/net/net_compressed.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_load.h"
+#include "engine/net/reason.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {
