@@ -37,7 +37,7 @@ export interface Scene {
 // What a board shows, without the drawing's own motion.
 export type BoardView = Omit<Scene, 'moving' | 'effect'>;
 
-export type ImageLookup = (url: string) => HTMLImageElement | null | undefined;
+export type ImageLookup = (url: string) => ImageBitmap | null | undefined;
 
 export function pieceImageName(letter: string): string {
   return (sideOf(letter) === 'w' ? 'w' : 'b') + letter.toLowerCase();
@@ -75,30 +75,43 @@ function drawCoordinates(g: CanvasRenderingContext2D, skin: BoardSkin, flipped: 
   g.restore();
 }
 
-function drawHidden(g: CanvasRenderingContext2D, at: Point, size: number, letter: string) {
+// The back of a hidden piece, drawn once per side and size: shadows are slow to draw each frame.
+const backs = new Map<string, HTMLCanvasElement>();
+
+function hiddenBack(letter: string, size: number): HTMLCanvasElement {
+  const key = `${letter}${size}`;
+  let back = backs.get(key);
+  if (back) return back;
+  back = document.createElement('canvas');
+  const scale = 2;
+  back.width = back.height = Math.ceil(size * scale);
+  const g = back.getContext('2d')!;
+  g.scale(scale, scale);
+  const c = size / 2;
   const r = size / 2 - 2;
-  const face = g.createRadialGradient(at.x - r / 3, at.y - r / 3, r / 6, at.x, at.y, r);
+  const face = g.createRadialGradient(c - r / 3, c - r / 3, r / 6, c, c, r);
   face.addColorStop(0, '#7a5a3a');
   face.addColorStop(1, '#3e2a18');
-  g.save();
   g.shadowColor = 'rgba(0,0,0,0.35)';
   g.shadowBlur = 3;
   g.shadowOffsetY = 1.5;
   g.fillStyle = face;
   g.beginPath();
-  g.arc(at.x, at.y, r, 0, Math.PI * 2);
+  g.arc(c, c, r, 0, Math.PI * 2);
   g.fill();
-  g.restore();
+  g.shadowColor = 'transparent';
   g.lineWidth = 2.5;
   g.strokeStyle = letter === 'X' ? '#d8242c' : '#e8e0d0';
   g.beginPath();
-  g.arc(at.x, at.y, r - 5, 0, Math.PI * 2);
+  g.arc(c, c, r - 5, 0, Math.PI * 2);
   g.stroke();
+  backs.set(key, back);
+  return back;
 }
 
 function drawPiece(g: CanvasRenderingContext2D, scene: Scene, image: ImageLookup, letter: string, at: Point) {
   const size = pieceSize(scene.boardSkin, scene.pieceSkin.width);
-  if (isHidden(letter)) return drawHidden(g, at, size, letter);
+  if (isHidden(letter)) return g.drawImage(hiddenBack(letter, size), at.x - size / 2, at.y - size / 2, size, size);
   const img = image(pieceImagePath(scene.pieceSkin, pieceImageName(letter)));
   if (img) g.drawImage(img, at.x - size / 2, at.y - size / 2, size, size);
 }
