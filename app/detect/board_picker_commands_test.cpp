@@ -87,7 +87,7 @@ TEST_P(BoardPickerCommands, AnswersWithoutBoards) {
         Reply reply = call("detect_board_picker", {{"hwnd", client.window()}});
         EXPECT_EQ(reply.json, R"({"boards":[]})") << data;
     }
-    service_.answer(tv::testing::TestResponse::json(R"({"code":3,"message":"无法识别"})"));
+    service_.answer(tv::testdata::TestResponse::json(R"({"code":3,"message":"无法识别"})"));
     EXPECT_EQ(call("detect_board_picker", {{"hwnd", client.window()}}).json, "\"无法识别\"");
     EXPECT_EQ(call("detect_board_picker", {{"title", 5}}).json, "\"缺少 hwnd 或 title 参数\"");
     EXPECT_TRUE(nothing_stored());
@@ -112,7 +112,7 @@ TEST_P(BoardPickerCommands, TheProbeTakesOnlyTheBooleanTrue) {
     auto origin = client_offset_in_frame(client.window(), 0, 0);
     ASSERT_TRUE(origin);
     EXPECT_GE(last_image().height, 220u);
-    service_.answer(tv::testing::TestResponse::json(R"({"code":3})"));
+    service_.answer(tv::testdata::TestResponse::json(R"({"code":3})"));
     EXPECT_EQ(call("detect_board_probe", {{"hwnd", client.window()}}).json, "\"服务端错误\"");
     EXPECT_TRUE(nothing_stored());
 }

@@ -40,11 +40,11 @@ tv::Frame window_picture() {
 using tv::testdata::median_ms;
 
 int main() {
-    tv::testing::FakeRecognitionService service;
+    tv::testdata::FakeRecognitionService service;
     tv::VisionSettings settings;
     settings.base_url = service.base_url();
     settings.key = service.key();
-    settings.http.ca_file = tv::testing::test_certificates().ca_file;
+    settings.http.ca_file = tv::testdata::test_certificates().ca_file;
     auto state = tv::build_vision_client(settings);
     if (!state) {
         std::fprintf(stderr, "detect_bench: %s\n", state.error().message.c_str());

@@ -14,8 +14,9 @@ namespace tv {
 Result<void> build_detect_state(AppState& state, const std::filesystem::path& storage);
 
 // Binds `detect_set_server`, `detect_detect_board`, `detect_detect_board_file`, the frame
-// cache's commands, frame recognition, the board picker and the board probe. Each holds the record's lock across its exchange; a waiting call holds no
-// thread, and the body runs on the blocking pool.
+// cache's commands, frame recognition, the board picker and the board probe. Each holds the
+// record's lock across its exchange; a waiting call holds no thread, and the body runs on the
+// blocking pool.
 void register_detect_commands(Router& router);
 
 }  // namespace tv

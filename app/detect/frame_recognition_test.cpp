@@ -173,7 +173,7 @@ TEST_P(FrameRecognition, StaleFingerprintsAndServiceErrorsChangeNothing) {
     EXPECT_EQ(stale.json, "\"帧已被更新的截图覆盖，请重新采集\"");
     EXPECT_EQ(call("detect_recognize_frame", {{"hwnd", hwnd()}}).json, "\"缺少 fingerprint\"");
     EXPECT_EQ(service_.requests().size(), sent);
-    service_.answer(tv::testing::TestResponse::json(R"({"code":7,"message":"服务繁忙"})"));
+    service_.answer(tv::testdata::TestResponse::json(R"({"code":7,"message":"服务繁忙"})"));
     EXPECT_EQ(
         call("detect_recognize_frame", {{"hwnd", hwnd()}, {"fingerprint", fingerprint_}}).json,
         "\"服务繁忙\"");

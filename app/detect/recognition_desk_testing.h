@@ -28,7 +28,7 @@ class RecognitionDesk : public testdata::OnDesk {
         VisionSettings settings;
         settings.base_url = service_.base_url();
         settings.key = service_.key();
-        settings.http.ca_file = tv::testing::test_certificates().ca_file;
+        settings.http.ca_file = tv::testdata::test_certificates().ca_file;
         auto built = build_vision_client(settings);
         EXPECT_TRUE(built);
         state_ = std::make_shared<AppState>(JsonStore{}, JsonStore{}, JsonStore{}, JsonStore{});
@@ -47,7 +47,7 @@ class RecognitionDesk : public testdata::OnDesk {
     // The service's next answer: `data` under code 0.
     void answer(Json data) {
         service_.answer(
-            tv::testing::TestResponse::json(Json{{"code", 0}, {"data", std::move(data)}}.dump()));
+            tv::testdata::TestResponse::json(Json{{"code", 0}, {"data", std::move(data)}}.dump()));
     }
     // The image of the service's last request.
     testdata::DecodedJpeg last_image() const {
@@ -64,7 +64,7 @@ class RecognitionDesk : public testdata::OnDesk {
             });
     }
 
-    tv::testing::FakeRecognitionService service_;
+    tv::testdata::FakeRecognitionService service_;
     Runtime runtime_;
     Router router_;
     std::shared_ptr<AppState> state_;

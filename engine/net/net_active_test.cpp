@@ -14,10 +14,10 @@
 namespace jq {
 namespace {
 
-using testing_nets::read_bytes;
-using testing_nets::temp_path;
-using testing_nets::text_bytes;
-using testing_nets::write_temp;
+using jq_testing::read_bytes;
+using jq_testing::temp_path;
+using jq_testing::text_bytes;
+using jq_testing::write_temp;
 namespace fs = std::filesystem;
 
 TEST(FindNetFile, ExecutableFolder) {
@@ -130,7 +130,7 @@ TEST(ConvertNet, Failures) {
     std::remove(empty.c_str());
     std::remove(damaged.c_str());
 
-    testing_nets::FeedingPipe pipe("convert.pipe", text_bytes("JQQNNZ01 and more"));
+    jq_testing::FeedingPipe pipe("convert.pipe", text_bytes("JQQNNZ01 and more"));
     std::string error;
     EXPECT_FALSE(convert_net(pipe.path(), temp_path("out.nnue"), &error));
     EXPECT_EQ(error, "cannot open " + pipe.path());

@@ -13,8 +13,8 @@
 namespace jq {
 namespace {
 
-using testing_nets::put_u32;
-using testing_nets::read_bytes;
+using jq_testing::put_u32;
+using jq_testing::read_bytes;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes fixture(const std::string& name) {
@@ -191,8 +191,8 @@ Bytes zero_range_container(const Bytes& image, int rows, std::size_t table_bytes
 }
 
 TEST(NetCompressed, CoefficientTableHasARowPerBucketAndPlaneAndSeventeenMore) {
-    const Bytes one = testing_nets::zero_image({.width = 32});
-    const Bytes six = testing_nets::zero_image({.width = 32, .scheme = 3});
+    const Bytes one = jq_testing::zero_image({.width = 32});
+    const Bytes six = jq_testing::zero_image({.width = 32, .scheme = 3});
     struct Case {
         const Bytes& zero_image;
         int rows;
@@ -247,7 +247,7 @@ TEST(NetCompressed, OnlyTheSelectedCoefficientsSteerTheDecoding) {
 TEST(NetCompressed, HugeLayerSizesAreRefusedBeforeAllocating) {
     Bytes z = fixture("random_v1.Z.nnue");
     Bytes crafted(z.begin(), z.begin() + 16);
-    Bytes header = testing_nets::raw_header({.version = 3, .width = 4096, .scheme = 3});
+    Bytes header = jq_testing::raw_header({.version = 3, .width = 4096, .scheme = 3});
     crafted.insert(crafted.end(), header.begin(), header.end());
     crafted.push_back(113);
     put_u32(crafted, 8, 1u << 30);
@@ -288,8 +288,8 @@ TEST(NetCompressedDeathTest, LebHeadersClaimingMoreThanTheInputAllocateLittle) {
 #endif
     // About 930 MB of layer stacks and 71 MB of feature weights.
     const Bytes wide =
-        testing_nets::raw_header({.version = 3, .width = 4096, .scheme = 3, .l1 = 14000, .l2 = 32});
-    const Bytes v1 = testing_nets::raw_header({});
+        jq_testing::raw_header({.version = 3, .width = 4096, .scheme = 3, .l1 = 14000, .l2 = 32});
+    const Bytes v1 = jq_testing::raw_header({});
     struct Case {
         Bytes data;
         const char* error;
@@ -301,7 +301,7 @@ TEST(NetCompressedDeathTest, LebHeadersClaimingMoreThanTheInputAllocateLittle) {
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                testing_nets::limit_memory(32 << 20);
+                jq_testing::limit_memory(32 << 20);
                 Bytes image;
                 std::string error;
                 bool decoded = decode_compressed_net(c.data.data(), c.data.size(), image, &error);

@@ -7,9 +7,9 @@
 namespace jq {
 namespace {
 
-using testing_nets::put_u32;
-using testing_nets::Shape;
-using testing_nets::zero_image;
+using jq_testing::put_u32;
+using jq_testing::Shape;
+using jq_testing::zero_image;
 
 TEST(NetFormat, WorkedSizes) {
     NetLayout v1;

@@ -9,7 +9,7 @@
 namespace {
 
 void decode(benchmark::State& state, const char* name) {
-    const auto data = jq::testing_nets::read_bytes(std::string(JQ_TEST_NET_DIR) + name);
+    const auto data = jq_testing::read_bytes(std::string(JQ_TEST_NET_DIR) + name);
     std::vector<std::uint8_t> image;
     for (auto _ : state) {
         if (!jq::decode_compressed_net(data.data(), data.size(), image))

@@ -16,12 +16,12 @@
 namespace jq {
 namespace {
 
-using testing_nets::image_size;
-using testing_nets::put_u32;
-using testing_nets::Shape;
-using testing_nets::text_bytes;
-using testing_nets::write_temp;
-using testing_nets::zero_image;
+using jq_testing::image_size;
+using jq_testing::put_u32;
+using jq_testing::Shape;
+using jq_testing::text_bytes;
+using jq_testing::write_temp;
+using jq_testing::zero_image;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kNotSmall =
@@ -97,21 +97,21 @@ TEST(NetLoad, RefusalsInOrder) {
 
     std::string error;
     for (const char* magic : {"JQQNNUE1", "JQQNNZ01"}) {  // a pipe is never a net file
-        testing_nets::FeedingPipe pipe("net.pipe", text_bytes(std::string(magic) + " and more"));
+        jq_testing::FeedingPipe pipe("net.pipe", text_bytes(std::string(magic) + " and more"));
         EXPECT_FALSE(load_net(pipe.path(), &error));
         EXPECT_EQ(error, "cannot open file") << magic;
     }
-    const std::string silent = testing_nets::temp_path("silent.pipe");  // no writer: no wait
+    const std::string silent = jq_testing::temp_path("silent.pipe");  // no writer: no wait
     std::remove(silent.c_str());
     ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
     EXPECT_FALSE(load_net(silent, &error));
     EXPECT_EQ(error, "cannot open file");
     std::remove(silent.c_str());
-    EXPECT_FALSE(load_net(testing_nets::temp_path("missing.nnue"), &error));
+    EXPECT_FALSE(load_net(jq_testing::temp_path("missing.nnue"), &error));
     EXPECT_EQ(error, "cannot open file");
     EXPECT_FALSE(load_net(JQ_TEST_NET_DIR, &error));  // a folder
     EXPECT_EQ(error, "cannot open file");
-    EXPECT_FALSE(load_net(testing_nets::temp_path("missing.nnue")));  // no error text wanted
+    EXPECT_FALSE(load_net(jq_testing::temp_path("missing.nnue")));  // no error text wanted
 }
 
 class NetLoadTest : public ::testing::Test {
@@ -148,7 +148,7 @@ TEST_F(NetLoadTest, ShapesStackKindsAndFastHeads) {
         EXPECT_EQ(qnn_net.fast_head_size, c.fast_head_size);
         EXPECT_EQ(qnn_net.width, int(c.shape.width));
         EXPECT_EQ(qnn_net.l1_size, int(c.shape.l1));
-        EXPECT_EQ(qnn_net.pool_feature_base, int(testing_nets::feature_count(c.shape.scheme) - 30));
+        EXPECT_EQ(qnn_net.pool_feature_base, int(jq_testing::feature_count(c.shape.scheme) - 30));
     }
     setenv("DVX_NO_FASTHEAD", "", 1);
     ASSERT_TRUE(load_net(file(zero_image({}))));
@@ -204,7 +204,7 @@ std::int32_t i32_at(const Bytes& b, std::size_t at) {
 
 TEST_F(NetLoadTest, WeightsArriveWhereTheEvaluationReadsThem) {
     for (std::string name : {"random_v1", "random_v3"}) {
-        Bytes raw = testing_nets::read_bytes(JQ_TEST_NET_DIR + name + ".nnue");
+        Bytes raw = jq_testing::read_bytes(JQ_TEST_NET_DIR + name + ".nnue");
         Bytes image(raw.begin(), raw.end() - (name == "random_v3" ? 37 : 0));  // without tail
         std::string error;
         ASSERT_TRUE(load_net(file(image), &error)) << error;
@@ -243,7 +243,7 @@ TEST_F(NetLoadTest, WeightsArriveWhereTheEvaluationReadsThem) {
 TEST_F(NetLoadTest, NothingOfAWiderNetBeforeRemains) {
     Bytes wide = zero_image({.width = 256});
     std::fill(wide.begin() + 40, wide.begin() + 40 + 2 * 256, 0x11);
-    Bytes v3 = testing_nets::read_bytes(JQ_TEST_NET_DIR "random_v3.nnue");
+    Bytes v3 = jq_testing::read_bytes(JQ_TEST_NET_DIR "random_v3.nnue");
     v3.resize(v3.size() - 37);  // without its tail: L1 32, L2 64, all 4096 weights of a stack
     for (const Bytes& before : {wide, v3}) ASSERT_TRUE(load_net(file(before)));
 
@@ -256,7 +256,7 @@ TEST_F(NetLoadTest, NothingOfAWiderNetBeforeRemains) {
 }
 
 TEST_F(NetLoadTest, FileInformation) {
-    Bytes raw = testing_nets::read_bytes(JQ_TEST_NET_DIR "random_v1.nnue");
+    Bytes raw = jq_testing::read_bytes(JQ_TEST_NET_DIR "random_v1.nnue");
     ASSERT_TRUE(load_net(JQ_TEST_NET_DIR "random_v1.nnue"));
     const NetFileInfo& raw_info = qnn_net.active_info;
     EXPECT_STREQ(raw_info.storage, "raw");
@@ -272,7 +272,7 @@ TEST_F(NetLoadTest, FileInformation) {
         ASSERT_TRUE(load_net(path));
         const NetFileInfo& info = qnn_net.active_info;
         EXPECT_EQ(std::string(info.storage), "JQQNN" + form + "01");
-        EXPECT_EQ(info.file_bytes, testing_nets::read_bytes(path).size());
+        EXPECT_EQ(info.file_bytes, jq_testing::read_bytes(path).size());
         EXPECT_EQ(info.image_bytes, raw.size());
         EXPECT_EQ(std::string(info.md5), md5_hex(raw.data(), raw.size()));
         EXPECT_THAT(net_load_summary(),
@@ -285,7 +285,7 @@ TEST_F(NetLoadTest, FileInformation) {
 
 TEST_F(NetLoadTest, DecoderFailureKeepsItsMessageAndThePreviousNet) {
     ASSERT_TRUE(load_net(JQ_TEST_NET_DIR "random_v1.nnue"));
-    Bytes z = testing_nets::read_bytes(JQ_TEST_NET_DIR "random_v1.Z.nnue");
+    Bytes z = jq_testing::read_bytes(JQ_TEST_NET_DIR "random_v1.Z.nnue");
     z[12] ^= 0x10;
     std::string error;
     EXPECT_FALSE(load_net(file(z), &error));
@@ -301,7 +301,7 @@ TEST(NetLoadDeathTest, AFailedAllocationIsAReason) {
 #endif
     // A valid container that claims a decoded size of 1 GiB: the image cannot be allocated. A
     // raw image of 18.6 MB that can be read, but not copied into the net's own 18 MB of buffers.
-    Bytes z = testing_nets::read_bytes(JQ_TEST_NET_DIR "random_v1.Z.nnue");
+    Bytes z = jq_testing::read_bytes(JQ_TEST_NET_DIR "random_v1.Z.nnue");
     put_u32(z, 8, 1u << 30);
     const Bytes wide = zero_image({.width = 1024, .scheme = 3});
     struct Case {
@@ -316,7 +316,7 @@ TEST(NetLoadDeathTest, AFailedAllocationIsAReason) {
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                testing_nets::limit_memory(c.headroom);
+                jq_testing::limit_memory(c.headroom);
                 std::string error;
                 bool loaded = load_net(c.path, &error);
                 std::fprintf(stderr, "%s, image of %s bytes read%s\n", error.c_str(),

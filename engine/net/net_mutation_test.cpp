@@ -29,7 +29,7 @@ Bytes mutate(Bytes data, std::mt19937& rng) {
 TEST(NetMutation, DecoderNeverStraysOutOfItsInput) {
     std::mt19937 rng(20261030);
     for (std::string name : {"random_v1.L.nnue", "random_w32.Z.nnue", "random_w32.L.nnue"}) {
-        const Bytes good = testing_nets::read_bytes(JQ_TEST_NET_DIR + name);
+        const Bytes good = jq_testing::read_bytes(JQ_TEST_NET_DIR + name);
         ASSERT_FALSE(good.empty());
         int accepted = 0;
         for (int i = 0; i < 40; ++i) {
@@ -47,11 +47,11 @@ TEST(NetMutation, DecoderNeverStraysOutOfItsInput) {
 
 TEST(NetMutation, LoaderRefusesOrLoadsDamagedHeaders) {
     std::mt19937 rng(7);
-    const Bytes good = testing_nets::zero_image({.version = 3});
-    const std::string path = testing_nets::temp_path("mutated.nnue");
+    const Bytes good = jq_testing::zero_image({.version = 3});
+    const std::string path = jq_testing::temp_path("mutated.nnue");
     for (int i = 0; i < 60; ++i) {
         Bytes damaged = mutate(good, rng);
-        testing_nets::write_temp("mutated.nnue", damaged);
+        jq_testing::write_temp("mutated.nnue", damaged);
         std::string error;
         bool loaded = load_net(path, &error);
         EXPECT_EQ(loaded, error.empty());

@@ -16,9 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace jq {
-inline namespace JQ_TIER_NS {
-namespace testing_nets {
+namespace jq_testing {
 
 struct Shape {
     std::uint32_t version = 1, width = 128, scheme = 0, l1 = 16, l2 = 32, flags = 0;
@@ -128,6 +126,4 @@ class FeedingPipe {
     std::thread writer_;
 };
 
-}  // namespace testing_nets
-}  // namespace JQ_TIER_NS
-}  // namespace jq
+}  // namespace jq_testing

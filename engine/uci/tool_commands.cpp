@@ -18,8 +18,8 @@
 #include "engine/net/net_format.h"
 #include "engine/position/move_token.h"
 #include "engine/position/perft.h"
+#include "engine/search/dual_stats.h"
 #include "engine/search/exchange.h"
-#include "engine/uci/dual_stats.h"
 #include "engine/uci/output.h"
 
 namespace jq {

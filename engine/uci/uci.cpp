@@ -8,7 +8,7 @@
 
 #include "engine/net/net_active.h"
 #include "engine/net/net_format.h"
-#include "engine/uci/dual_stats.h"
+#include "engine/search/dual_stats.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/output.h"
 #include "engine/uci/selfplay.h"

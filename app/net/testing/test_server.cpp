@@ -18,7 +18,7 @@
 
 #include "app/net/testing/test_certificates.h"
 
-namespace tv::testing {
+namespace tv::testdata {
 
 namespace {
 
@@ -306,4 +306,4 @@ void TestServer::serve(int fd, int connection) {
     ::close(fd);
 }
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

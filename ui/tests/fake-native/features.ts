@@ -46,10 +46,11 @@ function pointHash(piece: string): string {
   return (next().toString(16).padStart(8, '0') + next().toString(16).padStart(8, '0')).slice(0, 16);
 }
 
-// `screen` holds the piece letter ("" for none) of each of the 90 points as the window shows them.
-export function boardFeatureText(screen: string[]): string {
+// `screen` holds the piece letter ("" for none) of each of the 90 points as the window shows them;
+// `sampleAt` may give a point another sample than its piece's clean look.
+export function boardFeatureText(screen: string[], sampleAt?: (point: number) => Uint8Array): string {
   const hashes = screen.map(pointHash).reverse().join('');
-  return `0x${hashes}|0x${screen.map((piece) => hex(cellSample(piece))).join('')}`;
+  return `0x${hashes}|0x${screen.map((piece, n) => hex(sampleAt?.(n) ?? cellSample(piece))).join('')}`;
 }
 
 // The plain frame fingerprint of a picture without a board rectangle: "0x" + 16 digits.

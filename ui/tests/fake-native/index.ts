@@ -33,6 +33,8 @@ export function defaultScript(): FakeScript {
     updateProgress: [],
     bundleOffer: { available: false, version: '', downloadUrl: '', changelog: '' },
     gameClients: [],
+    screens: {},
+    screenFailures: [],
     imageMatches: [],
   };
 }

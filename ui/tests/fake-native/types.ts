@@ -32,6 +32,10 @@ export interface FakeScript {
   bundleOffer: Json;
   // Game clients, each in its own window (added to `windows` when not listed there).
   gameClients: Partial<GameClientScript>[];
+  // Pictures `os_capture_screen` gives of a window (Base64 by window handle; none: an empty text),
+  // and the errors of its next calls, in order.
+  screens: Record<number, string>;
+  screenFailures: string[];
   // Answers of `automation_match_image`, taken in order; nothing found when none is left.
   imageMatches: { found: boolean; matches: { x: number; y: number }[] }[];
 }

@@ -1,105 +1,18 @@
-#include "app/shell/shell_commands.h"
-
-#include <future>
+#include "app/books/manual_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "app/shell/temp_folder_testing.h"
+#include "app/shell/store_command_testing.h"
 
 namespace tv {
 namespace {
 
-using namespace std::chrono_literals;
-
-class ShellCommandsTest : public ::testing::Test {
+class ManualCommandsTest : public StoreCommandTest {
   protected:
-    ShellCommandsTest() : router(runtime) {
-        register_shell_commands(router);
-        open();
-    }
-
-    void open() { router.manage(new_app_state(base.path())); }
-
-    Reply call(std::string_view name, const std::string& body) {
-        auto reply = std::make_shared<std::promise<Reply>>();
-        auto future = reply->get_future();
-        if (!router.dispatch(name, Json::parse(body), [reply](Reply r) { reply->set_value(r); })) {
-            return {false, "not handled"};
-        }
-        if (future.wait_for(5s) != std::future_status::ready) return {false, "timed out"};
-        return future.get();
-    }
-
-    std::filesystem::path part(const char* name) const {
-        return base.path() / "storage" / (std::string(name) + ".json");
-    }
-
-    // Each step: a call, its expected reply, and what the part's file then holds ("" when
-    // missing).
-    struct Step {
-        const char* command;
-        const char* body;
-        bool ok;
-        const char* reply;
-        const char* file;
-    };
-    void run(const char* part_name, const std::vector<Step>& steps) {
-        for (const Step& step : steps) {
-            Reply reply = call(step.command, step.body);
-            EXPECT_EQ(reply.ok, step.ok) << step.command << " " << step.body;
-            EXPECT_EQ(reply.json, step.reply) << step.command << " " << step.body;
-            if (*step.file) {
-                EXPECT_EQ(Json::parse(read_file(part(part_name))), Json::parse(step.file))
-                    << step.command << " " << step.body;
-            } else {
-                EXPECT_FALSE(std::filesystem::exists(part(part_name)))
-                    << step.command << " " << step.body;
-            }
-        }
-    }
-
-    TempFolder base;
-    Runtime runtime{2};
-    Router router;
+    ManualCommandsTest() : StoreCommandTest(register_manual_commands) {}
 };
 
-TEST_F(ShellCommandsTest, SettingsReplaceTopLevelKeysWhole) {
-    run("setting",
-        {
-            {"setting_get", "{}", true, "{}", ""},
-            {"setting_update", R"({"data":[1]})", true, "true", ""},
-            {"setting_update", R"({"data":"x"})", true, "true", ""},
-            {"setting_update", R"({"data":{}})", true, "true", ""},
-            {"setting_update", R"({"data":{"b":1,"a":{"x":1}}})", true, "true",
-             R"({"a":{"x":1},"b":1})"},
-            {"setting_update", R"({"data":{"a":{"y":2}}})", true, "true", R"({"a":{"y":2},"b":1})"},
-            {"setting_update", R"({"data":{"n":null}})", true, "true",
-             R"({"a":{"y":2},"b":1,"n":null})"},
-            {"setting_get", "{}", true, R"({"a":{"y":2},"b":1,"n":null})",
-             R"({"a":{"y":2},"b":1,"n":null})"},
-            {"setting_update", "{}", false, R"("command setting_update missing required key data")",
-             R"({"a":{"y":2},"b":1,"n":null})"},
-        });
-}
-
-TEST_F(ShellCommandsTest, ABrokenSettingsFileOpensEmptyAndIsOverwrittenByTheNextUpdate) {
-    write_file(part("setting"), "{broken");
-    open();
-    EXPECT_EQ(call("setting_get", "{}").json, "{}");
-    EXPECT_EQ(read_file(part("setting")), "{broken");
-    run("setting", {{"setting_update", R"({"data":{"k":true}})", true, "true", R"({"k":true})"}});
-}
-
-TEST_F(ShellCommandsTest, SettingsThatAreNoObjectRefuseAnUpdate) {
-    write_file(part("setting"), "[1]");
-    open();
-    Reply reply = call("setting_update", R"({"data":{"k":1}})");
-    EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(read_file(part("setting")), "[1]");
-    EXPECT_EQ(call("setting_get", "{}").json, "[1]");
-}
-
-TEST_F(ShellCommandsTest, AFreshManualPartAnswersWithoutWriting) {
+TEST_F(ManualCommandsTest, AFreshManualPartAnswersWithoutWriting) {
     run("manual", {
                       {"manual_list", "{}", true, "[]", ""},
                       {"manual_get", R"({"id":"a"})", true, "null", ""},
@@ -109,7 +22,7 @@ TEST_F(ShellCommandsTest, AFreshManualPartAnswersWithoutWriting) {
                   });
 }
 
-TEST_F(ShellCommandsTest, GameRecordsLiveByTheirManualId) {
+TEST_F(ManualCommandsTest, GameRecordsLiveByTheirManualId) {
     run("manual",
         {
             {"manual_create", R"({"manual":{"name":"n","manualId":"a"}})", true,
@@ -148,7 +61,7 @@ TEST_F(ShellCommandsTest, GameRecordsLiveByTheirManualId) {
         });
 }
 
-TEST_F(ShellCommandsTest, AManualPartWithoutItsArrayFailsEveryChange) {
+TEST_F(ManualCommandsTest, AManualPartWithoutItsArrayFailsEveryChange) {
     write_file(part("manual"), "[]");
     open();
     const char* refused = R"("key 'manuals' 不是数组")";
@@ -163,7 +76,7 @@ TEST_F(ShellCommandsTest, AManualPartWithoutItsArrayFailsEveryChange) {
                   });
 }
 
-TEST_F(ShellCommandsTest, APoisonedPartFailsItsCommandsOnly) {
+TEST_F(ManualCommandsTest, APoisonedPartFailsItsCommandsOnly) {
     auto state = new_app_state(base.path());
     router.manage(state);
     try {
@@ -174,7 +87,9 @@ TEST_F(ShellCommandsTest, APoisonedPartFailsItsCommandsOnly) {
     const char* poisoned = R"("poisoned lock: another task failed inside")";
     EXPECT_EQ(call("manual_list", "{}").json, poisoned);
     EXPECT_EQ(call("manual_create", R"({"manual":{"manualId":"a"}})").json, poisoned);
-    EXPECT_EQ(call("setting_get", "{}").json, "{}");
+    auto settings = state->setting_store.lock();  // the other parts stay usable
+    ASSERT_TRUE(settings);
+    EXPECT_EQ((*settings)->value.dump(), "{}");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The interface's settings: one free-form object in the "setting" part of the store.
-#include "app/shell/shell_commands.h"
+#include "app/system/setting_commands.h"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "engine/uci/dual_stats.h"
+#include "engine/search/dual_stats.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/uci/testdata/transcript.h"
+#include "engine/net/net_testing.h"
 
 namespace jq {
 namespace {
@@ -17,7 +17,7 @@ std::string file_text(const std::string& path) {
 }
 
 TEST(DualStatsFile, EachRunThatEvaluatedAppendsOneLine) {
-    const std::string file = jq_test::scratch_path("dualstats-append");
+    const std::string file = jq_testing::temp_path("dualstats-append");
     std::filesystem::remove(file);
     append_dual_stats(file.c_str(), {3, 0, 0});
     append_dual_stats(file.c_str(), {0, 18446744073709551615ull, 7});
@@ -26,7 +26,7 @@ TEST(DualStatsFile, EachRunThatEvaluatedAppendsOneLine) {
 }
 
 TEST(DualStatsFile, NothingWhenNeitherNetCountedOrTheFileWontOpen) {
-    const std::string file = jq_test::scratch_path("dualstats-none");
+    const std::string file = jq_testing::temp_path("dualstats-none");
     append_dual_stats(file.c_str(), {0, 0, 5});
     EXPECT_FALSE(std::filesystem::exists(file));
     append_dual_stats(nullptr, {1, 1, 1});

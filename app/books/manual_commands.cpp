@@ -1,6 +1,6 @@
 // Game records ("manuals"): opaque JSON records in the "manual" part of the store, found by their
 // "manualId" string.
-#include "app/shell/shell_commands.h"
+#include "app/books/manual_commands.h"
 
 namespace tv {
 

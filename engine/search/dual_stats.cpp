@@ -1,4 +1,4 @@
-#include "engine/uci/dual_stats.h"
+#include "engine/search/dual_stats.h"
 
 #include <cstdio>
 
