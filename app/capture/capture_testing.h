@@ -1,7 +1,9 @@
 // What the capture tests compare: a fake client's own picture and the client area of a frame.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,17 @@ inline std::vector<std::uint8_t> client_part(const Frame& frame, WindowHandle wi
     return crop_rgba(frame.pixels, frame.width, frame.height, -origin->x, -origin->y,
                      client->right - client->left, client->bottom - client->top)
         .pixels;
+}
+
+// True once the window's client area has its place in the frame: under a manager, inside the
+// decorations it adds after the window is mapped.
+inline bool framed(WindowHandle window, bool managed) {
+    for (int i = 0; i < 1000; ++i) {
+        auto origin = client_offset_in_frame(window, 0, 0);
+        if (origin && (!managed || origin->y < 0)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 }  // namespace tv

@@ -41,6 +41,7 @@ std::array<double, 3> mean(const std::vector<std::uint8_t>& image, std::uint32_t
 TEST_P(BoardPickerCommands, CandidatesComeBackWithTheirThumbnails) {
     FakeClient client({"--size", "400x420", "--board", "30,20,40", "--background", "c08040"});
     ASSERT_TRUE(client.ready());
+    ASSERT_TRUE(framed(client.window(), managed()));
     auto origin = client_offset_in_frame(client.window(), 0, 0);
     ASSERT_TRUE(origin);
     // The board in frame pixels, with a margin of (40 + 40) / 4 = 20.

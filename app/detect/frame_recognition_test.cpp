@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "app/capture/capture_testing.h"
 #include "app/capture/window_geometry.h"
 #include "app/detect/cell_features.h"
 #include "app/detect/recognition_answer.h"
@@ -23,6 +24,7 @@ class FrameRecognition : public RecognitionDesk {
         client_ = std::make_unique<FakeClient>(
             std::vector<std::string>{"--size", "400x420", "--board", "30,20,40"});
         ASSERT_TRUE(client_->ready());
+        ASSERT_TRUE(framed(hwnd(), managed()));
         capture();
     }
     void capture() {
