@@ -36,14 +36,21 @@ inline std::vector<std::uint8_t> client_part(const Frame& frame, WindowHandle wi
 }
 
 // True once the window's client area has its place in the frame: under a manager, inside the
-// decorations it adds after the window is mapped.
+// decorations it adds after the window is mapped, and the same over four looks 20 ms apart.
 inline bool framed(WindowHandle window, bool managed) {
-    for (int i = 0; i < 1000; ++i) {
+    ClientPoint last{-1, -1};
+    int same = 0;
+    for (int i = 0; i < 250 && same < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         auto origin = client_offset_in_frame(window, 0, 0);
-        if (origin && (!managed || origin->y < 0)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!origin || (managed && origin->y >= 0)) {
+            same = 0;
+            continue;
+        }
+        same = last == *origin ? same + 1 : 0;
+        last = *origin;
     }
-    return false;
+    return same >= 3;
 }
 
 }  // namespace tv
