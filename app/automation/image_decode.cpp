@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "app/automation/image_size.h"
+#include "app/automation/jpeg_decode.h"
 
 // Static and private to this file: another decoder may be linked beside it.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
@@ -69,6 +69,7 @@ Result<DecodedImage> decode_image(std::span<const std::uint8_t> data) {
             return AppError::automation(kImageTooLarge);
         }
     }
+    if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8) return decode_jpeg(data);
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &channels, 0),

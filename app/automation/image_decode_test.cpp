@@ -102,6 +102,17 @@ TEST(ImageDecode, GivesTheDecodersReasonForBytesThatAreNoImage) {
     }
 }
 
+TEST(ImageDecode, RefusesAJpegHuffmanTableOfMoreThan256Codes) {
+    std::string jpeg = encode_image(testdata::texture(16, 16, 1), ImageFormat::Jpeg);
+    std::size_t table = jpeg.find("\xff\xc4");
+    ASSERT_NE(table, std::string::npos);
+    // Marker, length, class and id, then the sixteen code counts: 16 × 255 codes.
+    for (std::size_t i = table + 5; i < table + 21; ++i) jpeg[i] = '\xff';
+    auto image = decode_image(bytes_of(jpeg));
+    ASSERT_FALSE(image);
+    EXPECT_FALSE(image.error().text().empty());
+}
+
 TEST(ImageDecode, ReadsFilesByTheirExtension) {
     TempFolder folder;
     GreyImage picture = testdata::texture(9, 5, 2);

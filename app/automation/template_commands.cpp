@@ -92,7 +92,7 @@ void register_template_commands(Router& router) {
             const Json& options = args.get<Json>("options");
             auto window = resolve_target_window(options);
             if (!window) return std::move(window).error();
-            std::optional<std::string> scheme_id = scheme_id_of(options);
+            std::optional<std::string> scheme_id = template_scheme_id(options);
             auto templates = parse_template_args(options);
             if (!templates) return std::move(templates).error();
             auto matched = context.runtime.run_blocking(

@@ -89,7 +89,7 @@ Result<std::vector<TemplateSource>> parse_template_args(const Json& options) {
     return AppError::bad_request("缺少 templateImages 或 templatePaths 参数");
 }
 
-std::optional<std::string> scheme_id_of(const Json& options) {
+std::optional<std::string> template_scheme_id(const Json& options) {
     if (const std::string* id = string_member(options, "schemeId")) return *id;
     return std::nullopt;
 }

@@ -21,6 +21,6 @@ Result<std::vector<TemplateSource>> parse_template_args(const Json& options);
 Result<std::optional<MatchRegion>> parse_match_region(const Json* region, std::size_t index);
 
 // `schemeId` when it is a string.
-std::optional<std::string> scheme_id_of(const Json& options);
+std::optional<std::string> template_scheme_id(const Json& options);
 
 }  // namespace tv

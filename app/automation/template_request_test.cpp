@@ -126,10 +126,10 @@ TEST(TemplateRequest, ReadsRegionsAndDropsThoseWithoutASize) {
 }
 
 TEST(TemplateRequest, TakesTheSchemeIdOnlyAsAString) {
-    EXPECT_EQ(scheme_id_of({{"schemeId", "s"}}), "s");
-    EXPECT_EQ(scheme_id_of({{"schemeId", ""}}), "");
-    EXPECT_EQ(scheme_id_of({{"schemeId", 5}}), std::nullopt);
-    EXPECT_EQ(scheme_id_of(Json::array()), std::nullopt);
+    EXPECT_EQ(template_scheme_id({{"schemeId", "s"}}), "s");
+    EXPECT_EQ(template_scheme_id({{"schemeId", ""}}), "");
+    EXPECT_EQ(template_scheme_id({{"schemeId", 5}}), std::nullopt);
+    EXPECT_EQ(template_scheme_id(Json::array()), std::nullopt);
 }
 
 }  // namespace
