@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (clang 16, AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# each for SECONDS (default 60) on its seed corpus; 0 runs each seed once and nothing more. Prints
-# per target the executions, executions per second, coverage and crashes; a crash input is kept in
-# build-fuzz/crashes/<target>/.
+# each for SECONDS (default 60) on its seed corpus, or until it has made RUNS executions when RUNS
+# is given and comes first; 0 seconds runs each seed once and nothing more. FUZZ_ONLY=REGEX runs
+# only the targets whose name matches. Prints per target the executions, executions per second,
+# coverage and crashes; a crash input is kept in build-fuzz/crashes/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+runs_limit=${2:-}
+only=${FUZZ_ONLY:-.}
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -22,10 +25,12 @@ passed=0 failed=0
 printf '%-22s %14s %10s %8s %8s\n' target executions 'per s' coverage crashes
 while read -r program; do
   name=$(basename "$program")
+  grep -Eq -- "$only" <<<"$name" || continue
   work=$build/work/$name crashes=$build/crashes/$name log=$build/logs/$name.log
   mkdir -p "$work" "$crashes" "$(dirname "$log")" "$seeds/$name"
   # New inputs go to the work folder; the seeds stay as the script made them.
   limit=(-max_total_time="$seconds")
+  [[ -n $runs_limit ]] && limit+=(-runs="$runs_limit")
   [[ $seconds == 0 ]] && limit=(-runs=0)
   "$program" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$crashes/" \
     "$work" "$seeds/$name" >"$log" 2>&1 || true

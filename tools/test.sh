@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ ${1:-} == --sanitize ]]; then
   build=${SANITIZE_BUILD_DIR:-$root/build-sanitize}
   # engine_host is left out: its tests run the engine program, which is built for every tier.
-  cores=(common position eval search shell config net updates schemes system books)
+  cores=(common position qnn eval search shell config net updates schemes system books)
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \

@@ -5,7 +5,7 @@ export default mergeConfig(
   viteConfig,
   defineConfig({
     test: {
-      include: ['src/**/*.test.ts', 'tests/{unit,contract,fake-native}/**/*.test.ts'],
+      include: ['src/**/*.test.ts', 'tests/{unit,contract,fake-native,doubles}/**/*.test.ts'],
       environment: 'node',
     },
   }),

@@ -1,9 +1,9 @@
 #include "app/automation/target_window.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "app/automation/wildcard.h"
+#include "app/shell/lenient_json.h"
 
 namespace tv {
 
@@ -35,13 +35,7 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<WindowHandle> json_handle(const Json& value) {
-    if (value.is_number_unsigned()) {
-        auto number = value.get<std::uint64_t>();
-        if (number > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return WindowHandle(number);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    return std::nullopt;
+    return json_int64(value);
 }
 
 Result<WindowHandle> resolve_target_window(const Json& args) {

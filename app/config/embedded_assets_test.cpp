@@ -33,7 +33,7 @@ class FixtureTable : public ::testing::Test {
     }
     void add(std::string key, std::string content) {
         keys_.push_back(std::make_unique<std::string>(std::move(key)));
-        streams_.push_back(std::make_unique<std::string>(testing::brotli_compress(content)));
+        streams_.push_back(std::make_unique<std::string>(testdata::brotli_compress(content)));
         table_.push_back({*keys_.back(), *streams_.back()});
     }
     std::string resolved(std::string_view path) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tv::testing {
+namespace tv::testdata {
 
 inline std::string brotli_compress(std::string_view data) {
     std::string out(BrotliEncoderMaxCompressedSize(data.size()) + 16, '\0');
@@ -19,4 +19,4 @@ inline std::string brotli_compress(std::string_view data) {
     return out;
 }
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

@@ -10,6 +10,7 @@
 #include "app/automation/mouse_input.h"
 #include "app/automation/template_commands.h"
 #include "app/books/book_commands.h"
+#include "app/books/manual_commands.h"
 #include "app/desktop/app_dirs.h"
 #include "app/desktop/file_handover.h"
 #include "app/desktop/main_thread.h"
@@ -21,12 +22,12 @@
 #include "app/schemes/scheme_commands.h"
 #include "app/schemes/scheme_file.h"
 #include "app/shell/log.h"
-#include "app/shell/shell_commands.h"
 #include "app/system/capture_commands.h"
 #include "app/system/dialog_commands.h"
 #include "app/system/file_commands.h"
 #include "app/system/os_commands.h"
 #include "app/system/other_window_commands.h"
+#include "app/system/setting_commands.h"
 #include "app/system/window_commands.h"
 #include "app/updates/updater_commands.h"
 #include "app/updates/web_commands.h"
@@ -78,7 +79,8 @@ void DesktopApp::release_instance() {
 }
 
 void DesktopApp::register_commands() {
-    register_shell_commands(router_);
+    register_setting_commands(router_);
+    register_manual_commands(router_);
     register_web_bundle_commands(router_, bundles_);
     register_updater_commands(router_, bundles_);
     register_window_commands(router_, main_window_);

@@ -1,5 +1,7 @@
 #include "app/detect/detect_commands.h"
 
+#include "app/detect/detect_task.h"
+#include "app/detect/frame_commands.h"
 #include "app/detect/remote_detect.h"
 #include "app/shell/json_reader.h"
 #include "app/shell/log.h"
@@ -9,29 +11,6 @@ namespace tv {
 namespace {
 
 using Json = nlohmann::json;
-
-// Takes the record's lock without holding a thread, then runs the exchange on the blocking pool.
-void with_detect_state(const CommandContext& context,
-                       std::function<Result<Json>(DetectState&)> work, Done done) {
-    std::shared_ptr<AppState> state = context.state;
-    Runtime* runtime = &context.runtime;
-    state->detect.lock.lock_async(
-        [state, runtime, work = std::move(work), done](Result<AsyncMutex::Guard> guard) {
-            if (!guard) return done(std::move(guard).error());
-            auto held = std::make_shared<AsyncMutex::Guard>(std::move(*guard));
-            runtime->spawn_blocking([state, work, done, held]() mutable {
-                std::uint64_t id = next_task_id();
-                Result<Json> outcome = AppError::detect("识别服务未配置");
-                try {
-                    if (state->detect.state) outcome = work(*state->detect.state);
-                } catch (...) {
-                    outcome = AppError::internal(task_failure_text(id, std::current_exception()));
-                }
-                held.reset();
-                done(std::move(outcome));
-            });
-        });
-}
 
 std::optional<Json> options_of(const Args& args) {
     return args.find<Json>("options");
@@ -56,6 +35,7 @@ Result<void> build_detect_state(AppState& state, const std::filesystem::path& st
 }
 
 void register_detect_commands(Router& router) {
+    register_frame_commands(router);
     router.handle_async("detect_set_server", [](const CommandContext& context, Args args,
                                                 Done done) {
         with_detect_state(

@@ -17,9 +17,9 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TestRequest;
-using testing::TestResponse;
-using testing::TestServer;
+using testdata::TestRequest;
+using testdata::TestResponse;
+using testdata::TestServer;
 using Json = nlohmann::json;
 
 const std::string kKey(64, '7');
@@ -51,7 +51,7 @@ class DetectCommands : public ::testing::Test {
     // The user's settings naming the test server and trusting its authority.
     std::string settings_text() const {
         return Json{
-            {"baseUrl", base()}, {"key", kKey}, {"caFile", testing::test_certificates().ca_file}}
+            {"baseUrl", base()}, {"key", kKey}, {"caFile", testdata::test_certificates().ca_file}}
             .dump();
     }
     std::future<Reply> call(std::string_view name, Json args) {

@@ -3,28 +3,18 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "app/detect/vision_settings.h"
-#include "app/net/http_post.h"
+#include "app/detect/detect_state.h"
 #include "app/shell/app_error.h"
 
 namespace tv {
 
 inline constexpr std::chrono::milliseconds kVisionTimeout{10000};
-
-// The remote-mode part of the detection record; callers hold its lock across an exchange.
-struct DetectState {
-    std::filesystem::path settings_file;  // "vision.json", read again by `detect_set_server`
-    VisionSettings settings;
-    std::optional<std::string> vision_base;
-    std::unique_ptr<HttpPostClient> vision_client;
-};
 
 // The record with its one client (10 s per request, no redirects). A client that cannot be made
 // is "failed to build the HTTP client: " and libcurl's text.

@@ -9,10 +9,10 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeRecognitionService;
-using testing::FormPart;
-using testing::TestResponse;
-using testing::TestServer;
+using testdata::FakeRecognitionService;
+using testdata::FormPart;
+using testdata::TestResponse;
+using testdata::TestServer;
 using Json = nlohmann::json;
 
 std::string hex(std::string_view bytes) {
@@ -33,7 +33,7 @@ class RemoteDetect : public ::testing::Test {
         VisionSettings settings;
         settings.base_url = service_.base_url();
         settings.key = service_.key();
-        settings.http.ca_file = testing::test_certificates().ca_file;
+        settings.http.ca_file = testdata::test_certificates().ca_file;
         auto built = build_vision_client(settings, timeout);
         EXPECT_TRUE(built);
         return std::move(*built);

@@ -20,7 +20,7 @@ extern char** environ;
 namespace tv {
 namespace {
 
-using namespace tv::testing;
+using namespace tv::testdata;
 using Clock = std::chrono::steady_clock;
 using Strings = std::vector<std::string>;
 

@@ -11,7 +11,7 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tv::testing;
+using namespace tv::testdata;
 
 Json record(const fs::path& path, std::string name, std::string id = "") {
     Json r{{"comm", "process"},

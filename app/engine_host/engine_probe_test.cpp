@@ -12,7 +12,7 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tv::testing;
+using namespace tv::testdata;
 using Clock = std::chrono::steady_clock;
 
 constexpr ProbeTimings kShort{std::chrono::milliseconds(300), std::chrono::milliseconds(50)};

@@ -23,7 +23,7 @@
 #include "app/shell/app_state.h"
 #include "app/shell/temp_folder_testing.h"
 
-namespace tv::testing {
+namespace tv::testdata {
 
 using namespace std::chrono_literals;
 
@@ -125,4 +125,4 @@ class RecordingApp : public FakeAppHandle {
     }
 };
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

@@ -26,6 +26,9 @@ seed scheme_file_fuzz generic '{"format":"tolvane-scheme","version":1,"id":"gene
 seed scheme_file_fuzz named '{"format":"tolvane-scheme","version":1,"id":"x","name":"  a/b:c*?.  ","sortNum":2.5,"legacyId":"0f8fad5b-d9cb-469f-a165-70867728950e"}'
 seed scheme_file_fuzz reserved '{"format":"tolvane-scheme","version":2,"id":"../x","name":"COM1","userModified":1}'
 seed scheme_file_fuzz array '[{"name":"x"}]'
+seed board_rect_fuzz inside '{"hwnd":1,"rect":{"left":4,"top":3,"width":24,"height":18},"cells":[0,0,89,90,-1,"3",2.5]}'
+seed board_rect_fuzz far '{"rect":{"left":9223372036854775807,"top":-9223372036854775808,"width":9223372036854775807,"height":5,"cellW":9223372036854775807,"cellH":-1},"cells":[44]}'
+seed board_rect_fuzz grid '{"rect":{"left":-30,"top":20,"width":80,"height":90,"gridWidth":-3,"gridHeight":1}}'
 # Template images: a small PNG, BMP and JPEG, and headers that declare too many pixels.
 mkdir -p "$out/template_image_fuzz"
 python3 - "$out/template_image_fuzz" <<'PY'

@@ -9,11 +9,11 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TestRequest;
-using testing::TestResponse;
-using testing::TestServer;
+using testdata::TestRequest;
+using testdata::TestResponse;
+using testdata::TestServer;
 
-const std::string kApi = std::string("https://") + testing::kTestApiHost;
+const std::string kApi = std::string("https://") + testdata::kTestApiHost;
 
 HttpGet get_of(const TestServer& server, std::string_view url,
                std::chrono::milliseconds timeout = 5000ms) {
@@ -114,7 +114,7 @@ TEST(HttpGet, HeadThenBodyWithRangeAndLengths) {
     EXPECT_EQ(requests[0].header("Range"), "bytes=4-");
     EXPECT_EQ(requests[1].header("Range"), std::nullopt);
     EXPECT_EQ(requests[0].header("Accept-Encoding"), std::nullopt);
-    EXPECT_EQ(requests[0].header("Host"), testing::kTestApiHost);
+    EXPECT_EQ(requests[0].header("Host"), testdata::kTestApiHost);
 }
 
 TEST(HttpGet, CallbacksStopTheTransfer) {
@@ -169,7 +169,7 @@ TEST(HttpGet, TransportFailures) {
 
     TestServer plain([](const TestRequest&) { return TestResponse::json("{}"); },
                      TestServer::Tls::None);
-    HttpBody http = http_get_body(get_of(plain, std::string("http://") + testing::kTestApiHost));
+    HttpBody http = http_get_body(get_of(plain, std::string("http://") + testdata::kTestApiHost));
     EXPECT_FALSE(http.exchange.head);
     EXPECT_TRUE(http.exchange.failure);
     EXPECT_EQ(plain.connections(), 0);
@@ -182,7 +182,7 @@ TEST(HttpGet, RedirectsFollowedOnlyThroughTheCheck) {
         response.status = request.target == "/loop" ? 307 : 302;
         response.headers = {{"Location", request.target == "/loop" ? "/loop" : "/final"}};
         if (request.target == "/away") {
-            response.headers = {{"Location", std::string("https://") + testing::kTestOtherHost}};
+            response.headers = {{"Location", std::string("https://") + testdata::kTestOtherHost}};
         }
         return response;
     });
@@ -190,7 +190,7 @@ TEST(HttpGet, RedirectsFollowedOnlyThroughTheCheck) {
     RedirectCheck check = [&](std::string_view target) -> Result<HttpUrl> {
         checked.emplace_back(target);
         auto url = HttpUrl::parse(target);
-        if (url && url->host() == testing::kTestOtherHost) return AppError::bad_request("refused");
+        if (url && url->host() == testdata::kTestOtherHost) return AppError::bad_request("refused");
         return url;
     };
 

@@ -14,16 +14,20 @@ const Json* member(const Json& options, std::string_view key) {
 
 }  // namespace
 
+std::optional<std::int64_t> json_int64(const Json& value) {
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return std::int64_t(number);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
 std::int64_t lenient_int64(const Json& options, std::string_view key, std::int64_t fallback) {
     const Json* value = member(options, key);
     if (!value) return fallback;
-    if (value->is_number_unsigned()) {
-        auto number = value->get<std::uint64_t>();
-        return number <= std::uint64_t(std::numeric_limits<std::int64_t>::max())
-                   ? std::int64_t(number)
-                   : fallback;
-    }
-    return value->is_number_integer() ? value->get<std::int64_t>() : fallback;
+    return json_int64(*value).value_or(fallback);
 }
 
 std::uint64_t lenient_uint64(const Json& options, std::string_view key, std::uint64_t fallback) {

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app/shell/json_store.h"
 
 namespace tv {
+
+// The value of a JSON integer that fits a signed 64-bit integer; none for anything else.
+std::optional<std::int64_t> json_int64(const Json& value);
 
 std::int64_t lenient_int64(const Json& options, std::string_view key, std::int64_t fallback);
 std::uint64_t lenient_uint64(const Json& options, std::string_view key, std::uint64_t fallback);

@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-namespace tv::testing {
+namespace tv::testdata {
 
 namespace {
 
@@ -110,4 +110,4 @@ TestResponse FakeRecognitionService::respond(const TestRequest& request) {
     return next;
 }
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

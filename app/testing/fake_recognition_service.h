@@ -13,7 +13,7 @@
 
 #include "app/net/testing/test_server.h"
 
-namespace tv::testing {
+namespace tv::testdata {
 
 struct FormPart {
     std::string name;
@@ -56,4 +56,4 @@ class FakeRecognitionService {
     TestServer server_;
 };
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

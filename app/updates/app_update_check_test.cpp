@@ -12,11 +12,11 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::kApiBase;
-using testing::TestRequest;
-using testing::TestResponse;
-using testing::TestServer;
-using testing::UpdateService;
+using testdata::kApiBase;
+using testdata::TestRequest;
+using testdata::TestResponse;
+using testdata::TestServer;
+using testdata::UpdateService;
 using Json = nlohmann::json;
 
 const std::string kCheckUrl = kApiBase + "/api/app-versions/latest/deduruv-idozo";
@@ -249,9 +249,9 @@ TEST_F(UpdaterCheck, RedirectsPassTheAllowList) {
         TestResponse response;
         response.status = 302;
         if (request.target.starts_with("/moved")) {
-            response.headers = {{"Location", testing::kWebBase + "/latest"}};
+            response.headers = {{"Location", testdata::kWebBase + "/latest"}};
         } else if (request.target.starts_with("/away")) {
-            response.headers = {{"Location", std::string("https://") + testing::kTestOtherHost}};
+            response.headers = {{"Location", std::string("https://") + testdata::kTestOtherHost}};
         } else {
             response = TestResponse::json(R"({"data": {"version": "1.2.0", "downloadUrl": "u"}})");
         }
@@ -262,7 +262,7 @@ TEST_F(UpdaterCheck, RedirectsPassTheAllowList) {
     EXPECT_EQ((*moved)["available"], true);
     auto requests = service_.server().requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].header("Host"), testing::kTestWebHost);
+    EXPECT_EQ(requests[1].header("Host"), testdata::kTestWebHost);
 
     auto away = check(kApiBase + "/away");
     ASSERT_FALSE(away);
@@ -281,7 +281,7 @@ TEST(UpdaterCheckTls, ACertificateNoTrustedAuthoritySigned) {
 
 TEST_F(UpdaterCheck, AnsweredThroughTheRouter) {
     service_.answer_with(TestResponse::json(Json{{"data", offer("1.2.0")}}.dump()));
-    testing::FakeHost fake;
+    testdata::FakeHost fake;
     WebBundleHost host = fake.host();
     host.updates = settings_;
     Runtime runtime(1, 1);

@@ -9,9 +9,9 @@ namespace tv {
 namespace {
 
 using Json = nlohmann::json;
-using testing::FakeHost;
-using testing::sha256_of;
-using testing::write_file;
+using testdata::FakeHost;
+using testdata::sha256_of;
+using testdata::write_file;
 
 TEST(BundleVersion, Rule) {
     for (std::string good : std::vector<std::string>{"1.1.0.7", "1.1.0.", "...", "1..0.3",

@@ -19,7 +19,7 @@
 
 #include "app/updates/web_boot.h"
 
-namespace tv::testing {
+namespace tv::testdata {
 
 namespace fs = std::filesystem;
 
@@ -137,4 +137,4 @@ class FakeHost {
     ScratchFolder scratch_;
 };
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

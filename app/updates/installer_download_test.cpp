@@ -17,14 +17,14 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeHost;
-using testing::kApiBase;
-using testing::read_file;
-using testing::ScratchFolder;
-using testing::TestRequest;
-using testing::TestResponse;
-using testing::UpdateService;
-using testing::write_file;
+using testdata::FakeHost;
+using testdata::kApiBase;
+using testdata::read_file;
+using testdata::ScratchFolder;
+using testdata::TestRequest;
+using testdata::TestResponse;
+using testdata::UpdateService;
+using testdata::write_file;
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = 1048576;
@@ -336,7 +336,7 @@ TEST_F(InstallerDownload, StaleFilesOfOtherVersionsGo) {
 TEST_F(InstallerDownload, AWriteFailingPartWayKeepsTheBytesWritten) {
     std::string body = package_bytes(kMiB);
     service_.answer_with(TestResponse::json(body));
-    auto result = testing::with_file_size_limit(100000, [&] { return download(); });
+    auto result = testdata::with_file_size_limit(100000, [&] { return download(); });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), AppError::io(os_error_text(EFBIG)));
     EXPECT_EQ(read_file(partial()), body.substr(0, 100000));

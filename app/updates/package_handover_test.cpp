@@ -13,9 +13,9 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::read_file;
-using testing::ScratchFolder;
-using testing::write_file;
+using testdata::read_file;
+using testdata::ScratchFolder;
+using testdata::write_file;
 namespace fs = std::filesystem;
 
 const std::string kFirstMember =

@@ -10,7 +10,7 @@
 #include "app/net/testing/test_server.h"
 #include "app/updates/update_url.h"
 
-namespace tv::testing {
+namespace tv::testdata {
 
 inline const std::string kApiBase = std::string("https://") + kTestApiHost;
 inline const std::string kWebBase = std::string("https://") + kTestWebHost;
@@ -53,4 +53,4 @@ class UpdateService {
     TestServer server_;
 };
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

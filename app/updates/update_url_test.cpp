@@ -8,7 +8,7 @@
 namespace tv {
 namespace {
 
-using testing::UpdateService;
+using testdata::UpdateService;
 
 TEST(UpdateUrlAllowed, OnlyHttpsOnTheTwoHosts) {
     UpdateService service;

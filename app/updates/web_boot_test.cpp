@@ -10,10 +10,10 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakeHost;
-using testing::kIdentity;
-using testing::read_file;
-using testing::write_file;
+using testdata::FakeHost;
+using testdata::kIdentity;
+using testdata::read_file;
+using testdata::write_file;
 using Kind = RemovalJob::Kind;
 
 constexpr std::uint32_t kMaxAttempts = 4294967295u;

@@ -10,10 +10,10 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeHost;
-using testing::kWebBase;
-using testing::TestResponse;
-using testing::UpdateService;
+using testdata::FakeHost;
+using testdata::kWebBase;
+using testdata::TestResponse;
+using testdata::UpdateService;
 
 const std::string kCheckUrl = kWebBase + "/api/web-bundles/latest?platform=deduruv-idozo";
 const std::string kZip = kWebBase + "/b.zip";

@@ -7,7 +7,7 @@
 namespace tv {
 namespace {
 
-using testing::FakeHost;
+using testdata::FakeHost;
 
 Reply call_web_ready(Router& router) {
     Reply reply{false, "not answered"};

@@ -20,17 +20,17 @@ namespace tv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeHost;
-using testing::kIdentity;
-using testing::kWebBase;
-using testing::make_zip;
-using testing::read_file;
-using testing::sha256_of;
-using testing::TestRequest;
-using testing::TestResponse;
-using testing::UpdateService;
-using testing::write_file;
-using testing::ZipEntry;
+using testdata::FakeHost;
+using testdata::kIdentity;
+using testdata::kWebBase;
+using testdata::make_zip;
+using testdata::read_file;
+using testdata::sha256_of;
+using testdata::TestRequest;
+using testdata::TestResponse;
+using testdata::UpdateService;
+using testdata::write_file;
+using testdata::ZipEntry;
 namespace fs = std::filesystem;
 
 const std::string kZipUrl = kWebBase + "/bundles/b.zip";
@@ -198,7 +198,7 @@ TEST_F(WebDownload, HostileArchivesLeaveNothingBehind) {
         std::string message;
     } cases[] = {
         {"not a zip at all", ErrorKind::BadRequest,
-         "前端资源包损坏: " + std::string(testing::zip_code_text(ZIP_ER_NOZIP))},
+         "前端资源包损坏: " + std::string(testdata::zip_code_text(ZIP_ER_NOZIP))},
         {bundle_zip("1.1.0.4", {{"../evil.js", "evil"}}), ErrorKind::BadRequest,
          "前端资源包路径不合法"},
         {bundle_zip("1.1.0.4", {{"a\\b.js", "evil"}}), ErrorKind::BadRequest,
@@ -209,7 +209,7 @@ TEST_F(WebDownload, HostileArchivesLeaveNothingBehind) {
         {bundle_zip("1.1.0.4", {{"big.bin", big, 125829120 - 100}, {"more.bin", "m"}}),
          ErrorKind::BadRequest, "前端资源包解压后过大"},
         {bundle_zip("1.1.0.4", {{"long.js", "0123456789", 4}}), ErrorKind::BadRequest,
-         "前端资源包损坏: " + std::string(testing::zip_code_text(ZIP_ER_INCONS))},
+         "前端资源包损坏: " + std::string(testdata::zip_code_text(ZIP_ER_INCONS))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -239,7 +239,7 @@ TEST_F(WebDownload, EntriesLandInsideAsRegularFiles) {
 
 TEST_F(WebDownload, AWriteFailingPartWayIsTheSystemsText) {
     serve(bundle_zip("1.1.0.4", {{"big.bin", std::string(64 * 1024, 'z')}}));
-    auto result = testing::with_file_size_limit(16 * 1024, [&] { return download(); });
+    auto result = testdata::with_file_size_limit(16 * 1024, [&] { return download(); });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), AppError::io(os_error_text(EFBIG)));
     EXPECT_FALSE(fs::exists(staging()));

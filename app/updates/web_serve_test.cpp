@@ -9,8 +9,8 @@
 namespace tv {
 namespace {
 
-using testing::FakeHost;
-using testing::write_file;
+using testdata::FakeHost;
+using testdata::write_file;
 
 constexpr std::string_view kHtml = "text/html; charset=utf-8";
 constexpr std::string_view kNotFound = "not found";
@@ -146,9 +146,9 @@ TEST(BundleModeInvalid, BootedVersionThatIsNoFolderName) {
 
 class EmbeddedMode : public ::testing::Test {
   protected:
-    const std::string page_ = testing::brotli_compress("<!doctype html><p>embedded</p>");
-    const std::string script_ = testing::brotli_compress("export default 1;");
-    const std::string literal_ = testing::brotli_compress("literal");
+    const std::string page_ = testdata::brotli_compress("<!doctype html><p>embedded</p>");
+    const std::string script_ = testdata::brotli_compress("export default 1;");
+    const std::string literal_ = testdata::brotli_compress("literal");
     const EmbeddedAsset table_[3] = {
         {"/a%2Eb.js", literal_}, {"/assets/app.js", script_}, {"/index.html", page_}};
     FakeHost fake_;

@@ -8,9 +8,9 @@
 namespace tv {
 namespace {
 
-using testing::FakeHost;
-using testing::read_file;
-using testing::write_file;
+using testdata::FakeHost;
+using testdata::read_file;
+using testdata::write_file;
 
 WebState named(std::string native_version) {
     WebState state;
@@ -148,7 +148,7 @@ TEST(WebBundleVersionValid, Names) {
 
 TEST(NativeVersionId, StampFromTheExecutable) {
     FakeHost fake;
-    EXPECT_EQ(native_version_id("1.1.0", fake.executable()), testing::kIdentity);
+    EXPECT_EQ(native_version_id("1.1.0", fake.executable()), testdata::kIdentity);
     EXPECT_EQ(native_version_id("1.1.0", fake.data() / "missing"), "1.1.0#");
     struct utimbuf before_1970 {
         - 10, -10

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace tv::testing {
+namespace tv::testdata {
 
 struct ZipEntry {
     ZipEntry(std::string name, std::string content = {},
@@ -103,4 +103,4 @@ inline std::string make_zip(const std::vector<ZipEntry>& entries) {
     return bytes;
 }
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/eval/aligned.h"
 #include "engine/eval/kernels.h"
+#include "engine/net/aligned.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/eval/features.h"
-#include "engine/eval/net_format.h"
+#include "engine/net/net_format.h"
 #include "engine/position/position.h"
 
 namespace jq {

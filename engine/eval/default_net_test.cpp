@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/eval/accumulator.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
 #include "engine/eval/scale.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_load.h"
 #include "engine/position/position.h"
 
 namespace jq {

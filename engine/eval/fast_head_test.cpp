@@ -1,4 +1,4 @@
-#include "engine/eval/fast_head.h"
+#include "engine/net/fast_head.h"
 
 #include <gtest/gtest.h>
 

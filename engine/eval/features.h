@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/eval/net_format.h"
+#include "engine/net/net_format.h"
 #include "engine/position/position.h"
 
 namespace jq {

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "engine/eval/accumulator.h"
-#include "engine/eval/net_load.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_load.h"
+#include "engine/net/net_testing.h"
 #include "engine/position/position.h"
 
 namespace jq {
 inline namespace JQ_TIER_NS {
 namespace oracle {
 
-using testing_nets::Shape;
+using jq_testing::Shape;
 
 struct Image {
     Shape shape;
@@ -28,7 +28,7 @@ struct Image {
     std::int64_t biases_at = 0, weights_at = 0, psqt_at = 0, stacks_at = 0;
     bool sq2 = false;
 
-    explicit Image(const Shape& s) : shape(s), bytes(testing_nets::zero_image(s)) {
+    explicit Image(const Shape& s) : shape(s), bytes(jq_testing::zero_image(s)) {
         constexpr std::int64_t kBuckets[] = {1, 3, 2, 6};
         w = s.width, buckets = kBuckets[s.scheme], f = buckets * 1440 + 30;
         l1 = s.l1, l2 = s.l2, sq2 = s.flags & 1;
@@ -76,7 +76,7 @@ struct Image {
 
     // Writes the image to a file and loads it as the active net.
     bool load(const std::string& name) const {
-        const std::string path = testing_nets::write_temp(name, bytes);
+        const std::string path = jq_testing::write_temp(name, bytes);
         const bool ok = load_net(path);
         std::remove(path.c_str());
         return ok;

@@ -1,5 +1,5 @@
 # The evaluation tests once more for every kernel set besides the host tier's: each executable
-# compiles the position and evaluation code for one tier and checks that set against the scalar
+# compiles the position, net and evaluation code for one tier and checks that set against the scalar
 # reference and the forward-pass oracle. A set the processor cannot run is reported as skipped.
 
 set(JQ_KERNEL_TESTS kernels_test fast_head_test forward_test accumulator_test)
@@ -9,6 +9,7 @@ set(JQ_KERNEL_TESTS kernels_test fast_head_test forward_test accumulator_test)
 function(jq_kernel_tests set tier features)
   jq_tier_ns(ns ${tier})
   tv_module_sources(eval_sources ${CMAKE_CURRENT_SOURCE_DIR}/eval)
+  tv_module_sources(net_sources ${CMAKE_CURRENT_SOURCE_DIR}/net)
   tv_module_sources(position_sources ${CMAKE_CURRENT_SOURCE_DIR}/position)
   set(tests)
   foreach(test ${JQ_KERNEL_TESTS})
@@ -22,7 +23,8 @@ function(jq_kernel_tests set tier features)
   target_compile_definitions(eval_kernels_${set}_main PRIVATE JQ_KERNEL_FEATURES="${features}")
   target_link_libraries(eval_kernels_${set}_main PRIVATE GTest::gtest)
 
-  add_executable(eval_kernels_${set} ${eval_sources} ${position_sources} ${tests})
+  add_executable(eval_kernels_${set} ${eval_sources} ${net_sources} ${position_sources}
+                                     ${tests})
   target_include_directories(eval_kernels_${set} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(eval_kernels_${set} PRIVATE JQ_TIER_NS=${ns} JQ_TIER_NAME="${tier}")
   target_compile_options(eval_kernels_${set} PRIVATE ${JQ_TIER_FLAGS_${tier}} -ffp-contract=off)

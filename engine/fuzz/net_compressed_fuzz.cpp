@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/eval/net_compressed.h"
+#include "engine/net/net_compressed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> image;

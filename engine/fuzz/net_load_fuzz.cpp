@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/eval/net_load.h"
+#include "engine/net/net_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A file in memory: the loader reads it by name as it reads any net file.

@@ -12,7 +12,7 @@
 #include "engine/search/search.h"
 #include "engine/search/search_testing.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 using jq_testing::ParamOverride;
@@ -249,4 +249,4 @@ TEST(ChanceCounters, AreZeroAfterEveryStoppedSearch) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/eval/accumulator.h"
-#include "engine/eval/net_format.h"
+#include "engine/net/net_format.h"
 #include "engine/position/perft.h"
 #include "engine/search/arith.h"
 #include "engine/search/params.h"

@@ -13,7 +13,7 @@
 #include "engine/search/params.h"
 #include "engine/search/search_testing.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 using jq::Move;
@@ -351,4 +351,4 @@ TEST(Driver, WithoutLegalMovesNoMoveNoScoreAndNoLine) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

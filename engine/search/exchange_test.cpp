@@ -13,7 +13,7 @@
 #include "engine/search/params.h"
 #include "engine/search/search_testing.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 using jq::Move;
@@ -271,4 +271,4 @@ TEST(Exchange, SeeValueMatchesSwapOffOnRandomPositions) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -5,7 +5,7 @@
 #include "engine/position/position_testing.h"
 #include "engine/search/search_testing.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 using jq::Move;
@@ -121,4 +121,4 @@ TEST(History, WithoutSeeOrderADefendedPawnCaptureOrdersBelowQuietMoves) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -15,7 +15,7 @@
 #include "engine/search/params.h"
 #include "engine/search/search_testing.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 using jq::Move;
@@ -234,4 +234,4 @@ TEST(Root, APositionWithoutLegalMovesScoresMinusMate) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_testing.h"
 #include "engine/search/arith.h"
 
 namespace jq {
@@ -172,7 +172,7 @@ TEST(Searcher, RefusedBlocksKeepTheOldOnes) {
             SearcherState& s = searcher.state();
             SearchThread* first = s.threads[0].get();
             first->completed_depth = 12;
-            testing_nets::limit_memory(std::size_t{24} << 20);
+            jq_testing::limit_memory(std::size_t{24} << 20);
             bool refused = false;
             try {
                 searcher.set_threads(64);  // about 300 MB of blocks

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_load.h"
 #include "engine/uci/cpu_tier.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/testdata/transcript.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 // The bench lines and the node total, without the time and speed lines.
@@ -103,4 +103,4 @@ TEST(Bench, TheSignatureIsTheSameOnEveryTierAndInEveryRun) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

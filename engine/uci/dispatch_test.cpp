@@ -93,27 +93,27 @@ TEST(TierBuilds, OnlyTheChosenTierInitialisesAndRuns) {
     for (int i = machine.best; i < kTierCount; ++i) {
         if (!machine.supported[i]) continue;
         const std::string tier(kTierNames[i]);
-        const auto run = jq_test::run_program(JQ_TIER_PROBE, {}, "", {{"DVX_TIER", tier}});
+        const auto run = jq_testing::run_program(JQ_TIER_PROBE, {}, "", {{"DVX_TIER", tier}});
         EXPECT_EQ(run.out, "init " + tier + "\nmain " + tier + ", initialised 1\n");
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_code, 0);
     }
     const std::string best(kTierNames[machine.best]);
-    EXPECT_EQ(jq_test::run_program(JQ_TIER_PROBE, {}, "").out,
+    EXPECT_EQ(jq_testing::run_program(JQ_TIER_PROBE, {}, "").out,
               "init " + best + "\nmain " + best + ", initialised 1\n");
 }
 
 TEST(TierBuilds, UnusableRequestsRunTheBestTier) {
     const std::string best(kTierNames[this_machine().best]);
-    const auto run = jq_test::run_program(JQ_TIER_PROBE, {}, "", {{"DVX_TIER", "avx2"}});
+    const auto run = jq_testing::run_program(JQ_TIER_PROBE, {}, "", {{"DVX_TIER", "avx2"}});
     EXPECT_EQ(run.err, "DVX_TIER=avx2: unknown tier, using " + best + "\n");
     EXPECT_EQ(run.out, "init " + best + "\nmain " + best + ", initialised 1\n");
 }
 
 TEST(TierBuilds, PrintTierDescribesThisMachineAndStartsNoEngine) {
     const TierDetection machine = this_machine();
-    const auto run = jq_test::run_program(JQ_DRAVONIX, {"--print-tier", "ignored"}, "uci\n",
-                                          {{"DVX_TIER", "x86-64"}});
+    const auto run = jq_testing::run_program(JQ_DRAVONIX, {"--print-tier", "ignored"}, "uci\n",
+                                             {{"DVX_TIER", "x86-64"}});
     EXPECT_EQ(run.out, print_tier_text(machine, kTierCount - 1));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exit_code, 0);

@@ -1,7 +1,7 @@
 #include "engine/uci/engine.h"
 
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_load.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_load.h"
 #include "engine/uci/output.h"
 
 namespace jq {

@@ -1,6 +1,6 @@
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_load.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/output.h"
 

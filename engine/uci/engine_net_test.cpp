@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_testing.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_testing.h"
 #include "engine/uci/engine.h"
 
 namespace jq {
 namespace {
 
-using testing_nets::write_temp;
-using testing_nets::zero_image;
+using jq_testing::write_temp;
+using jq_testing::zero_image;
 
 // What `run` printed on standard output.
 template <typename F>
@@ -41,7 +41,7 @@ TEST(EngineNet, LoadsByTheGivenName) {
 
 TEST(EngineNet, FailuresLeaveNoNetAndSayWhy) {
     std::string refused = write_temp("refused.nnue", zero_image({.width = 640}));
-    std::string missing = testing_nets::temp_path("missing.nnue");
+    std::string missing = jq_testing::temp_path("missing.nnue");
     struct Case {
         std::string name, line;
     } cases[] = {

@@ -19,7 +19,7 @@
 #include "engine/uci/testdata/transcript.h"
 #include "engine/uci/testdata/uci_session.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 int count_prefix(const Lines& lines, const std::string& prefix) {
@@ -263,4 +263,4 @@ TEST(Go, NeverLosesOnTimeOnALoadedMachine) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

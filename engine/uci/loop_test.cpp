@@ -6,12 +6,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/search/dual_stats.h"
 #include "engine/uci/cpu_tier.h"
-#include "engine/uci/dual_stats.h"
 #include "engine/uci/testdata/transcript.h"
 #include "engine/uci/uci.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 const std::string kNoNetReason =
@@ -162,4 +162,4 @@ TEST(Loop, DualStatsFileOnlyAfterEvaluations) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

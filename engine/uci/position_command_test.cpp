@@ -4,7 +4,7 @@
 
 #include "engine/uci/testdata/transcript.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 const std::string kStartFen =
@@ -143,4 +143,4 @@ TEST(PositionCommand, MovesListsTheLegalMoves) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/eval/net_load.h"
+#include "engine/net/net_load.h"
 #include "engine/search/arith.h"
 #include "engine/uci/output.h"
 

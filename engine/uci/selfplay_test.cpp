@@ -13,7 +13,7 @@
 #include "engine/position/position_testing.h"
 #include "engine/uci/testdata/transcript.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 TEST(Selfplay, TheGeneratorIsTheStandardOne) {
@@ -178,4 +178,4 @@ TEST_F(SelfplayRun, ANetThatDoesNotLoadEndsTheCommand) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -5,10 +5,10 @@
 #include <exception>
 #include <string>
 
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_format.h"
-#include "engine/eval/net_load.h"
 #include "engine/eval/scale.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_format.h"
+#include "engine/net/net_load.h"
 #include "engine/position/position.h"
 #include "engine/search/arith.h"
 #include "engine/search/params.h"

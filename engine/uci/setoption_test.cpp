@@ -8,7 +8,7 @@
 #include "engine/uci/testdata/transcript.h"
 #include "engine/uci/testdata/uci_session.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 TEST(SetOption, RepliesToEachKindOfLine) {
@@ -94,4 +94,4 @@ TEST(SetOption, StopsARunningSearchFirst) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -13,13 +13,13 @@
 #include "engine/eval/accumulator.h"
 #include "engine/eval/classical.h"
 #include "engine/eval/forward.h"
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_format.h"
 #include "engine/eval/scale.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_format.h"
 #include "engine/position/move_token.h"
 #include "engine/position/perft.h"
+#include "engine/search/dual_stats.h"
 #include "engine/search/exchange.h"
-#include "engine/uci/dual_stats.h"
 #include "engine/uci/output.h"
 
 namespace jq {

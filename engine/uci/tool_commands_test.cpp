@@ -12,7 +12,7 @@
 #include "engine/uci/cpu_tier.h"
 #include "engine/uci/testdata/transcript.h"
 
-namespace jq_test {
+namespace jq_testing {
 namespace {
 
 std::string file_bytes(const std::string& path) {
@@ -166,4 +166,4 @@ TEST(ToolCommands, EveryTierAnswersAlike) {
 }
 
 }  // namespace
-}  // namespace jq_test
+}  // namespace jq_testing

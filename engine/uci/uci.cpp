@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/eval/net_active.h"
-#include "engine/eval/net_format.h"
-#include "engine/uci/dual_stats.h"
+#include "engine/net/net_active.h"
+#include "engine/net/net_format.h"
+#include "engine/search/dual_stats.h"
 #include "engine/uci/engine.h"
 #include "engine/uci/output.h"
 #include "engine/uci/selfplay.h"

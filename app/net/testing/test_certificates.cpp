@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace tv::testing {
+namespace tv::testdata {
 
 namespace {
 
@@ -125,4 +125,4 @@ const TestCertificates& test_certificates() {
     return made.certificates;
 }
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

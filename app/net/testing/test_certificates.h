@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tv::testing {
+namespace tv::testdata {
 
 // The host names the certificates name (and 127.0.0.1, localhost).
 inline constexpr const char* kTestApiHost = "api.tolvane.test";
@@ -23,4 +23,4 @@ struct TestCertificates {
 // Made at the first call; the PEM file lives in a scratch folder until the process ends.
 const TestCertificates& test_certificates();
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

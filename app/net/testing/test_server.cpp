@@ -17,7 +17,7 @@
 
 #include "app/net/testing/test_certificates.h"
 
-namespace tv::testing {
+namespace tv::testdata {
 
 namespace {
 
@@ -301,4 +301,4 @@ void TestServer::serve(int fd, int connection) {
     ::close(fd);
 }
 
-}  // namespace tv::testing
+}  // namespace tv::testdata

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace jq_test {
+namespace jq_testing {
 
 struct ProgramRun {
     std::string out;
@@ -92,4 +92,4 @@ inline ProgramRun run_program(const std::string& path, const std::vector<std::st
     return run;
 }
 
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -9,7 +9,7 @@
 
 #include "engine/uci/testdata/run_program.h"
 
-namespace jq_test {
+namespace jq_testing {
 
 using Lines = std::vector<std::string>;
 
@@ -100,4 +100,4 @@ class EngineRun {
     std::string cwd_;
 };
 
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace jq_test {
+namespace jq_testing {
 
 class UciSession {
   public:
@@ -120,4 +120,4 @@ class UciSession {
     std::string partial_;
 };
 
-}  // namespace jq_test
+}  // namespace jq_testing

@@ -4,6 +4,7 @@ import { defineStore } from 'pinia';
 import { nextTick } from 'vue';
 import { detectionCommands, schemeCommands, settingsCommands, systemCommands } from '../native/wrappers';
 import { setSoundEnabled } from '../sound';
+import { useBridgeSchemeStore } from './bridge-scheme';
 import {
   defaultSettings, dropOldConnectionFields, GROUPS, mergeStored, migratedScheme, migrateTimeSettings,
   needsConnectionMigration, removeTimeScheme, repairVariant, upsertTimeScheme, type SettingsDocument,
@@ -74,6 +75,7 @@ export const useSettingsStore = defineStore('settings', {
         { detached: true, flush: 'sync' },
       );
       setSoundEnabled(this.gameSettings.soundEnabled !== false);
+      await useBridgeSchemeStore().load();
     },
 
     // The old connection fields become a scheme of their own; on failure they stay for the next start.

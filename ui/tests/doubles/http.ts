@@ -7,6 +7,7 @@ export interface SeenRequest {
   url: string;
   params: Record<string, unknown>;
   timeout?: number;
+  body?: unknown;
 }
 
 export type Route = (request: SeenRequest) => { status?: number; data?: unknown; delayMs?: number } | 'lost';
@@ -15,7 +16,9 @@ export function httpDouble(routes: Record<string, Route>) {
   const seen: SeenRequest[] = [];
   const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
     const path = new URL(config.url ?? '', 'http://x/').pathname;
-    const request = { method: (config.method ?? 'get').toUpperCase(), url: path, params: config.params ?? {}, timeout: config.timeout };
+    const request = {
+      method: (config.method ?? 'get').toUpperCase(), url: path, params: config.params ?? {}, timeout: config.timeout, body: config.data,
+    };
     seen.push(request);
     const route = routes[`${request.method} ${path}`];
     const answer = route ? route(request) : { status: 404, data: 'not found' };

@@ -1,5 +1,6 @@
 // What the Chromium page tests share: ui/dist served from loopback, the browser, a page with
-// FakeNative injected before the page's own scripts, no request beyond loopback, and screenshots.
+// FakeNative injected before the page's own scripts, requests beyond loopback answered by the
+// tests' doubles, and screenshots.
 import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
@@ -7,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
 import { launchChromium } from '../../tools/chromium.mjs';
 import { fakeNativeScript } from './fake-native-script.mjs';
+import { routeDoubles } from './routing.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
 const TYPES = {
@@ -29,17 +31,19 @@ export function serveDist() {
 }
 
 // The page with `shellScript` run before any of its own; console errors and page errors collected.
-export async function openPage(browser, url, shellScript) {
+// `fake` scripts FakeNative (`window.tvFakeScript`); `world` and `engine` script the remote doubles
+// (routing.mjs), whose record of what they saw comes back as `doubles`.
+export async function openPage(browser, url, shellScript, { fake, world, engine } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
+  if (fake) await context.addInitScript((script) => (window.tvFakeScript = script), fake);
   if (shellScript) await context.addInitScript(shellScript);
-  // Remote services are answered by the tests' doubles or not at all.
-  await context.route((url) => url.hostname !== '127.0.0.1', (route) => route.abort());
+  const doubles = await routeDoubles(context, { world, engine });
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url);
-  return { page, errors, close: () => context.close() };
+  return { page, errors, doubles, close: () => context.close() };
 }
 
 export async function screenshot(page, view) {

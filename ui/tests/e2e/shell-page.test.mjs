@@ -62,6 +62,26 @@ describe('page shell', () => {
     await close();
   });
 
+  it('runs FakeNative as scripted by the test, its game client included', async () => {
+    const fake = { gameClients: [{ hwnd: 7, title: '对局', replies: ['h9g7'], replyAfterCaptures: 0 }] };
+    const { page, close } = await openPage(env.browser, env.site.url, env.fakeNative, { fake });
+    const fens = await page.evaluate(async () => {
+      const call = (name, params) => window.tvShell.invoke(name, params);
+      const recognise = async () => {
+        const { fingerprint } = await call('detect_capture_frame', { params: { hwnd: 7 } });
+        return (await call('detect_recognize_frame', { params: { hwnd: 7, fingerprint } })).fen;
+      };
+      const before = await recognise();
+      await call('automation_send_message_move', { options: { hwnd: 7, fromX: 480, fromY: 500, toX: 300, toY: 500, delay: 0 } });
+      return [before, await recognise()];
+    });
+    assert.deepEqual(fens, [
+      'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1',
+      'rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w - - 0 1',
+    ]);
+    await close();
+  });
+
   it('without the shell the window buttons do nothing and raise no error', async () => {
     const { page, errors, close } = await openPage(env.browser, env.site.url);
     await page.waitForSelector('[data-view="game"]');

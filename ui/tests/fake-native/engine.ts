@@ -1,22 +1,10 @@
 // A scripted UCI engine behind the engine commands; its lines arrive as "engine-output".
+import { uciAnswer } from '../doubles/uci';
 import type { FakeNative, Handler } from './types';
-
-const DEFAULT_REPLIES: Record<string, string[]> = {
-  uci: ['id name FakeEngine', 'id author Tolvane', 'uciok'],
-  isready: ['readyok'],
-  go: ['info depth 1 score cp 12 pv h2e2', 'bestmove h2e2'],
-};
-
-// The lines of the first scripted key that starts the command.
-function reply(fake: FakeNative, command: string): string[] {
-  const replies = { ...DEFAULT_REPLIES, ...fake.script.engineReplies };
-  const key = Object.keys(replies).find((k) => command === k || command.startsWith(`${k} `));
-  return key ? replies[key] : [];
-}
 
 function say(fake: FakeNative, command: string) {
   // After the call's answer, as the engine's output comes on its own.
-  for (const line of reply(fake, command)) setTimeout(() => fake.emit('engine-output', { line }), 0);
+  for (const line of uciAnswer(fake.script.engineReplies, command)) setTimeout(() => fake.emit('engine-output', { line }), 0);
 }
 
 export const engineHandlers: Record<string, Handler> = {

@@ -2,7 +2,9 @@
 import type { TvShell } from '../../src/native/channel';
 import { refusal } from './args';
 import { engineHandlers } from './engine';
+import { detectionHandlers } from './detection';
 import { fileHandlers } from './files';
+import { createScene, defaultGameClient } from './game-client';
 import { pluginHandlers } from './plugins';
 import { genericScheme, schemeHandlers } from './schemes';
 import { storeHandlers } from './store';
@@ -14,7 +16,7 @@ export type { FakeNative, FakeScript } from './types';
 
 const HANDLERS: Record<string, Handler> = {
   ...storeHandlers, ...schemeHandlers, ...systemHandlers, ...fileHandlers, ...engineHandlers,
-  ...updateHandlers, ...pluginHandlers,
+  ...updateHandlers, ...pluginHandlers, ...detectionHandlers,
 };
 
 export function defaultScript(): FakeScript {
@@ -30,6 +32,10 @@ export function defaultScript(): FakeScript {
     updateOffer: { available: false },
     updateProgress: [],
     bundleOffer: { available: false, version: '', downloadUrl: '', changelog: '' },
+    gameClients: [],
+    screens: {},
+    screenFailures: [],
+    imageMatches: [],
   };
 }
 
@@ -43,16 +49,24 @@ export function createFakeNative(script: Partial<FakeScript> = {}): FakeNative {
   let nextId = 1;
   const fake: FakeNative = {
     calls: [],
-    script: { ...defaultScript(), ...script },
+    // A copy: the fake's queues are used up as it answers.
+    script: structuredClone({ ...defaultScript(), ...script }),
     parts: { setting: {}, engine: [], library: { localLibraries: [] }, manual: { manuals: [] } },
     files: new Map(),
     schemes: new Map([['generic', genericScheme()]]),
     engineRunning: false,
+    scenes: new Map(),
     emit(event, payload = null) {
       for (const [id, l] of [...listeners]) if (l.event === event) l.handler({ event, id, payload: structuredClone(payload) });
     },
     shell: undefined as unknown as TvShell,
   };
+  for (const client of fake.script.gameClients) {
+    const scene = createScene({ ...defaultGameClient(), ...client });
+    const { hwnd, title, className } = scene.script;
+    fake.scenes.set(hwnd, scene);
+    if (!fake.script.windows.some((w) => w.hwnd === hwnd)) fake.script.windows.push({ hwnd, title, className, minimized: false });
+  }
   const invoke = async (name: string, args: Args = {}) => {
     fake.calls.push([name, structuredClone(args)]);
     const handler = HANDLERS[name];

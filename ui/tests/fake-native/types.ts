@@ -1,4 +1,5 @@
 import type { TvShell } from '../../src/native/channel';
+import type { GameClientScript, Scene } from './game-client';
 
 export type Json = unknown;
 export type Args = Record<string, any>;
@@ -29,6 +30,14 @@ export interface FakeScript {
   updateOffer: Json;
   updateProgress: Json[];
   bundleOffer: Json;
+  // Game clients, each in its own window (added to `windows` when not listed there).
+  gameClients: Partial<GameClientScript>[];
+  // Pictures `os_capture_screen` gives of a window (Base64 by window handle; none: an empty text),
+  // and the errors of its next calls, in order.
+  screens: Record<number, string>;
+  screenFailures: string[];
+  // Answers of `automation_match_image`, taken in order; nothing found when none is left.
+  imageMatches: { found: boolean; matches: { x: number; y: number }[] }[];
 }
 
 export interface FakeNative {
@@ -39,5 +48,7 @@ export interface FakeNative {
   files: Map<string, Uint8Array>;
   schemes: Map<string, Args>;
   engineRunning: boolean;
+  // The game clients' scenes by window handle.
+  scenes: Map<number, Scene>;
   emit(event: string, payload?: Json): void;
 }

@@ -5,3 +5,8 @@ export * from './game-sync';
 export * from './pool-tracker';
 export * from './start-cache';
 export * from './sync-types';
+export * from './adapters';
+export * from './differ';
+export * from './fast-path';
+export * from './feature-text';
+export * from './window-title';
