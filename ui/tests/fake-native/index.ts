@@ -29,6 +29,7 @@ export function defaultScript(): FakeScript {
     books: {},
     engineReplies: {},
     engineProbes: {},
+    executables: [],
     updateOffer: { available: false },
     updateProgress: [],
     bundleOffer: { available: false, version: '', downloadUrl: '', changelog: '' },

@@ -27,6 +27,8 @@ export interface FakeScript {
   // Engine replies: each command line that starts with a key gets the lines of its value.
   engineReplies: Record<string, string[]>;
   engineProbes: Record<string, Json>;
+  // Files of the fake that carry an execute bit.
+  executables: string[];
   updateOffer: Json;
   updateProgress: Json[];
   bundleOffer: Json;
