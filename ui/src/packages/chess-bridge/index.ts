@@ -10,3 +10,6 @@ export * from './differ';
 export * from './fast-path';
 export * from './feature-text';
 export * from './window-title';
+export * from './analyzer';
+export * from './analyzer-options';
+export * from './book-pick';
