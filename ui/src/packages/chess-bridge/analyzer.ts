@@ -63,7 +63,7 @@ export interface AnalyzerGame {
   setMoveScore(index: number, score: number, mate: number | undefined): void;
 }
 
-export interface Recommendation {
+export interface MoveRecommendation {
   bestmove: string | null;
   source: 'library' | 'engine';
   score: number | { cp?: number; mate?: number } | null | undefined;
@@ -83,7 +83,7 @@ export interface AnalyzerDeps {
   localLibraryService?: BookService | null;
   // The bridge's analysis configuration; null: no analysis.
   config: () => AnalysisConfig | null;
-  emit: (event: 'analysis', recommendation: Partial<Recommendation> & { fen: string }) => void;
+  emit: (event: 'analysis', recommendation: Partial<MoveRecommendation> & { fen: string }) => void;
   random?: Random;
   now?: () => number;
 }
@@ -94,7 +94,7 @@ const RULE_NAMES: Record<string, string> = {
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const real = (move: string | null | undefined): move is string => !!move && move !== 'nobestmove' && move !== '0000';
 
-export function normalise(score: Recommendation['score']): { score?: number; mate?: number } {
+export function normalise(score: MoveRecommendation['score']): { score?: number; mate?: number } {
   if (typeof score === 'number') return { score };
   if (!score) return {};
   if (score.mate !== undefined) return { score: score.mate > 0 ? MATE_SCORE : -MATE_SCORE, mate: score.mate };
@@ -107,8 +107,8 @@ export class Analyzer {
   private token = 0;
   private autoBan = new Set<string>();
   private lastScore: number | null = null;
-  private cache = new Map<string, Recommendation>();
-  private pending = new Map<string, { at: number; result: Promise<Recommendation> }>();
+  private cache = new Map<string, MoveRecommendation>();
+  private pending = new Map<string, { at: number; result: Promise<MoveRecommendation> }>();
   private banMove: () => string | null = () => null;
   private live: { token: number; fen: string; startedAt: number } | null = null;
   private backfillTimer: ReturnType<typeof setTimeout> | undefined;
@@ -146,7 +146,7 @@ export class Analyzer {
     return { active: true, fen: this.live.fen, startedAt: this.live.startedAt, elapsed: this.now() - this.live.startedAt };
   }
 
-  async analyze(fen: string, options: AnalyzeOptions): Promise<Recommendation> {
+  async analyze(fen: string, options: AnalyzeOptions): Promise<MoveRecommendation> {
     const cacheable = !options.searchmoves;
     const ply = options.ply ?? '-';
     const limit = options.depth !== undefined ? `d${options.depth}` : options.movetime !== undefined ? `t${options.movetime}` : 'dyn';
@@ -208,7 +208,7 @@ export class Analyzer {
     if (options) await this.run(game, options, token);
   }
 
-  async reanalyze(game: AnalyzerGame): Promise<Recommendation | null> {
+  async reanalyze(game: AnalyzerGame): Promise<MoveRecommendation | null> {
     const options = this.buildAnalyzeOptions(game);
     return options ? this.analyze(game.fen, options) : null;
   }
@@ -235,19 +235,19 @@ export class Analyzer {
     await this.engine.stop().catch(() => undefined);
   }
 
-  private fromCache(key: string): Recommendation | undefined {
+  private fromCache(key: string): MoveRecommendation | undefined {
     const hit = this.cache.get(key);
     if (hit) this.remember(key, hit);
     return hit;
   }
 
-  private remember(key: string, value: Recommendation) {
+  private remember(key: string, value: MoveRecommendation) {
     this.cache.delete(key);
     this.cache.set(key, value);
     while (this.cache.size > CACHE_SIZE) this.cache.delete(this.cache.keys().next().value as string);
   }
 
-  private async choose(fen: string, options: AnalyzeOptions): Promise<Recommendation> {
+  private async choose(fen: string, options: AnalyzeOptions): Promise<MoveRecommendation> {
     const outOfBook = typeof options.maxBookRound === 'number' && (options.ply ?? 0) > 2 * options.maxBookRound;
     if (!outOfBook) {
       const allowed = options.searchmoves ?? options.legalMoves ?? [];
@@ -349,7 +349,7 @@ export class Analyzer {
     }
   }
 
-  private async avoidForbidden(game: AnalyzerGame, first: Recommendation, token: number): Promise<Recommendation | null> {
+  private async avoidForbidden(game: AnalyzerGame, first: MoveRecommendation, token: number): Promise<MoveRecommendation | null> {
     let recommendation = first;
     for (let round = 0; round < AVOID_ROUNDS; round++) {
       const move = recommendation.bestmove;
@@ -372,7 +372,7 @@ export class Analyzer {
     return recommendation;
   }
 
-  private async ponder(game: AnalyzerGame, recommendation: Recommendation) {
+  private async ponder(game: AnalyzerGame, recommendation: MoveRecommendation) {
     const config = this.deps.config();
     const ponderMove = recommendation.ponder;
     if (!config?.ponderEnabled || !this.canPonder || !game.myTurn || !ponderMove || !this.engine.isIdle) return;
