@@ -1,9 +1,12 @@
 // The format factory: the reader and the writer of each record file kind.
 import type { RecordDocument } from '../chess-game';
+import { readChe, writeChe } from './che';
 import { readDhtmlxq, writeDhtmlxq } from './dhtmlxq';
+import { readMxq, writeMxq } from './mxq';
 import { readPfc, writePfc } from './pfc';
 import { readPgn, writePgn } from './pgn';
 import { UNSUPPORTED } from './refuse';
+import { readXqf, writeXqf } from './xqf';
 
 export type ManualData = string | Uint8Array;
 
@@ -16,6 +19,9 @@ const FORMATS: Record<string, ManualFormat> = {
   pgn: { read: readPgn, write: writePgn },
   dhtmlxq: { read: readDhtmlxq, write: writeDhtmlxq },
   pfc: { read: readPfc, write: (record) => writePfc(record) },
+  che: { read: readChe, write: writeChe },
+  mxq: { read: readMxq, write: writeMxq },
+  xqf: { read: readXqf, write: writeXqf },
 };
 
 function formatOf(kind: string | null | undefined): ManualFormat {

@@ -1,12 +1,11 @@
 // Every reader faced with damaged input gives a record or an Error with a text, never anything else.
 import { describe, expect, it } from 'vitest';
-import { Game, recordFromGame } from '../chess-game';
 import { XIANGQI_START_FEN } from '../chess-shared';
 import { readManual, writeManual, type ManualData } from './formats';
+import { record } from './test-records';
 
-const game = new Game(XIANGQI_START_FEN);
-['h2e2', 'h9g7', 'h0g2', 'i9h9', 'i0h0', 'b9c7'].forEach((move, i) => (game.play(move).comment = i % 2 ? '' : `评注${i}`));
-const sample = recordFromGame(game, { metadata: { Title: '样本', Result: '红先胜', WhitePlayer: '甲', BlackPlayer: '乙' } });
+const metadata = { Title: '样本', Result: '红先胜', WhitePlayer: '甲', BlackPlayer: '乙' };
+const sample = record(XIANGQI_START_FEN, ['h2e2', 'h9g7', 'h0g2', 'i9h9', 'i0h0', 'b9c7'], metadata, { 0: '评注0', 2: '评注2', 4: '评注4' });
 
 let state = 12345;
 const random = () => ((state = (state * 1103515245 + 12345) % 2147483648) / 2147483648);
@@ -28,7 +27,7 @@ function damaged(data: ManualData): ManualData[] {
 }
 
 describe('readers on damaged input', () => {
-  it.each(['pgn', 'dhtmlxq', 'pfc'])('%s', async (kind) => {
+  it.each(['pgn', 'dhtmlxq', 'pfc', 'che', 'mxq', 'xqf'])('%s', async (kind) => {
     let failures = 0;
     for (const data of damaged(writeManual(kind, sample))) {
       try {

@@ -36,3 +36,14 @@ export function encodeGbk(text: string): Uint8Array {
   }
   return Uint8Array.from(out);
 }
+
+// The GBK bytes of the text's first characters that fit in `max` bytes.
+export function encodeGbkCut(text: string, max: number): Uint8Array {
+  const out: number[] = [];
+  for (const char of text) {
+    const code = encodeGbk(char);
+    if (out.length + code.length > max) break;
+    out.push(...code);
+  }
+  return Uint8Array.from(out);
+}

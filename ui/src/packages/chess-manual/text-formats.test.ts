@@ -1,19 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { Game, recordFromGame, type RecordDocument } from '../chess-game';
+import type { RecordDocument } from '../chess-game';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../chess-shared';
-import { lineOfRecord } from './manual';
 import { readManual, writeManual } from './formats';
+import { commentsOf, movesOf, record } from './test-records';
 import { classifyOpening } from './opening';
 import { outcomeOf } from './result';
 
-function record(fen: string, moves: string[], metadata: Record<string, string> = {}, comments: Record<number, string> = {}): RecordDocument {
-  const game = new Game(fen);
-  moves.forEach((move, i) => (game.play(move).comment = comments[i] ?? ''));
-  return recordFromGame(game, { metadata });
-}
-
-const movesOf = (doc: RecordDocument) => lineOfRecord(doc).moves.map((m) => m.move);
-const commentsOf = (doc: RecordDocument) => lineOfRecord(doc).moves.map((m) => m.comment);
 const roundTrip = async (kind: string, doc: RecordDocument) => readManual(kind, writeManual(kind, doc));
 
 // A Jieqi game with reveals on both sides and a hidden piece taken.
