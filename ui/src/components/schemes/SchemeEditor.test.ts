@@ -230,6 +230,36 @@ describe('scheme editor', () => {
     expect(useBridgeSchemeStore().schemes.map((s) => s.id)).toEqual(['generic', 'b']);
   });
 
+  it('reads restart templates from image files, saying which could not be read', async () => {
+    await open('a', { dialogs: { selectFile: [], selectFiles: [['/img/重开.png', '/img/gone.png']], saveDialog: [] } });
+    fake.files.set('/img/重开.png', new Uint8Array([1, 2, 3]));
+    button('添加按钮图片').click();
+    await settle();
+    expect(toasts()).toEqual(['图片读取失败']);
+    button('保存').click();
+    await settle();
+    expect(saves()[0].scheme.actions.autoRestart.templates).toEqual([{ png: 'AQID' }]);
+  });
+
+  it('looks the window up at most once a second while refreshing every 200 ms', async () => {
+    await open();
+    const count = (name: string) => fake.calls.filter(([n]) => n === name).length;
+    const [lists, shots] = [count('os_get_windows'), count('os_capture_screen')];
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(count('os_capture_screen') - shots).toBe(5);
+    expect(count('os_get_windows') - lists).toBe(1);
+  });
+
+  it('shows window titles and scheme names as text', async () => {
+    await open('a', { windows: [{ hwnd: 100, title: '<img src=x onerror="window.hit=1">', className: 'Game' }] });
+    await type('[data-field="name"] input', '<b>粗</b>');
+    button('删除方案').click();
+    await settle();
+    expect(document.body.textContent).toContain('「<b>粗</b>」删掉就找不回来了，确定删？');
+    expect(document.querySelector('.t-dialog b, .t-dialog img:not([data-preview-picture])')).toBeNull();
+    expect((select('windowTitle').props('options') as { label: string }[])[0].label).toBe('<img src=x onerror="window.hit=1">');
+  });
+
   it('asks before closing with changes, and says why a save failed', async () => {
     await open();
     await type('[data-field="name"] input', '通用方案');

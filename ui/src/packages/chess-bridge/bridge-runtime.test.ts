@@ -76,8 +76,10 @@ describe('a bridge on the fake game client', () => {
         bridge.offerRecommendation({ fen, move: plan.shift()! });
       },
     });
+    const lines: string[] = [];
+    const log = (...a: unknown[]) => lines.push(a.map(String).join(' '));
     const runtime = createBridgeRuntime({
-      ...parts(), capturer, coordManager, mover, rule: 'xq', analyzerFactory,
+      ...parts(), capturer, coordManager, mover, rule: 'xq', analyzerFactory, logger: { info: log, warn: log, error: log },
       fullRecognizer: createFullRecognizer(target, 'xq', detectionCommands),
       features: createFeatures(target, detectionCommands),
       onSync: (event) => sync.push(event.event),
@@ -89,6 +91,8 @@ describe('a bridge on the fake game client', () => {
     expect(scene.moves).toEqual(['h2e2', 'h7e7', 'h0g2']);
     expect(runtime.service.game!.line().map((n) => n.notation)).toEqual(['h2e2', 'h7e7', 'h0g2']);
     expect(sync.filter((e) => e === 'move')).toHaveLength(3);
+    // The moves were read from the templates learnt at the first sight of the board.
+    expect(lines.filter((l) => l.startsWith('[FastPath] 本地观察提交'))).toEqual(['[FastPath] 本地观察提交 h2e2', '[FastPath] 本地观察提交 h7e7', '[FastPath] 本地观察提交 h0g2']);
     const clicked = fake.calls.filter(([name]) => name === 'automation_send_message_move').map(([, args]) => args.options);
     expect(clicked[0]).toMatchObject({ hwnd: 100, fromX: 480, fromY: 500, toX: 300, toY: 500, delay: 0 });
     const stopping = runtime.service.stop();
