@@ -6,7 +6,7 @@ import { boardGame } from '../engine/board-link';
 import { useEngineFront } from '../engine/engine-front';
 import { schemeSearchOptions } from '../engine/search-options';
 import { suggestionArrows } from '../engine/suggestion-arrows';
-import { positionFen } from '../packages/chess-game';
+import { positionFen, queryForbiddenMoves, ruleFor } from '../packages/chess-game';
 import type { useGameStore } from '../stores/game';
 import { useEngineStore } from '../stores/engine';
 import { useSettingsStore } from '../stores/settings';
@@ -36,7 +36,11 @@ export function useEngineBoard(store: GameStore) {
   const board = reactive(new EngineBoard(front, {
     game: () => {
       const searched = store.fen;
-      return boardGame(searched, () => store.fen === searched);
+      const rule = ruleFor(store.position.variant, String(settings.gameSettings.gameRule ?? ''));
+      return boardGame(searched, () => store.fen === searched, (move) => {
+        const answer = queryForbiddenMoves(store.game, move, rule);
+        return answer.forbiddenMoves.length ? { code: answer.code ?? 'ILLEGAL', forbiddenMoves: answer.forbiddenMoves } : null;
+      });
     },
     searchOptions: () => ({ ...schemeSearchOptions(activeTimeScheme(settings.document()), 'analysis'), ...(multipv() > 1 ? { multipv: multipv() } : {}) }),
     writeScore: (fen, score) => writeScore(store, fen, score),
