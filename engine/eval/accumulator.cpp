@@ -64,10 +64,11 @@ void clear(FeatureSet& set) {
 }
 
 // values = src_values + the rows of `add` - the rows of `sub`, and psqt likewise (in place when
-// the sources are the destinations).
-void apply_rows(const QnnNet& net, std::int16_t* values, const std::int16_t* src_values,
-                std::int32_t* psqt, const std::int32_t* src_psqt, const std::uint16_t* add,
-                int n_add, const std::uint16_t* sub, int n_sub) {
+// the sources are the destinations). Flattened: as calls, the kernels cost a tenth of an update.
+[[gnu::flatten]] void apply_rows(const QnnNet& net, std::int16_t* values,
+                                 const std::int16_t* src_values, std::int32_t* psqt,
+                                 const std::int32_t* src_psqt, const std::uint16_t* add, int n_add,
+                                 const std::uint16_t* sub, int n_sub) {
     simd::accumulate<simd::Vec>(values, src_values, net.feature_weights, net.width, add, n_add, sub,
                                 n_sub);
 
