@@ -72,6 +72,7 @@ export function createBridgeRuntime(options: BridgeRuntimeOptions) {
   const service = new BridgeService({
     capturer: options.capturer, recognizer, synchronizer, coordManager: options.coordManager, source: options.source,
     sleep: options.sleep, onDiagnostic: options.onDiagnostic, logger: log, now: options.now,
+    // The recommendation service is made with the bridge it reports to, so the bridge reads it late.
     get analyzer() {
       return analyzer;
     },

@@ -222,6 +222,27 @@ describe('operations', () => {
     await r.stop();
   });
 
+  it('restarts with the last configuration and begins with no game', async () => {
+    const r = rig();
+    void r.service.start({ pollInterval: 250 });
+    await vi.advanceTimersByTimeAsync(300);
+    const restarting = r.service.restart();
+    await vi.advanceTimersByTimeAsync(2000);
+    await restarting;
+    expect(r.service.isRunning).toBe(true);
+    expect(r.service.currentConfig.pollInterval).toBe(250);
+    expect(r.named('start')).toHaveLength(2);
+    expect(r.syncs().filter((e) => e === 'newGame')).toHaveLength(2);
+    await r.stop();
+  });
+
+  it('stays stopped when a plug-in cannot start', async () => {
+    const r = rig({ plugins: [{ name: 'Broken', onStart: () => Promise.reject(new Error('坏了')) }] });
+    await expect(r.service.start({})).rejects.toThrow('坏了');
+    expect(r.service.isRunning).toBe(false);
+    expect(r.capturer.capture).not.toHaveBeenCalled();
+  });
+
   it('rebuilds the game from the last synchronised screen', async () => {
     const r = rig({ screens: [outcome(screen()), outcome(screen('h2e2'))] });
     void r.service.start({ pollInterval: 500 });

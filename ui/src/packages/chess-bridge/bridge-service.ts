@@ -146,22 +146,29 @@ export class BridgeService implements BridgeHost {
   }
 
   private async run(config: Partial<BridgeConfig>) {
-    this.lastConfig = config;
-    this.config = makeBridgeConfig(config);
-    this.context = this.buildContext();
-    this.timing = this.config.perf?.enabled ? new Timing() : null;
-    this.paused = false;
-    this.minimized = false;
-    this.resetTurn();
-    this.pending = null;
-    this.committing = null;
-    this.lastEvent = null;
-    this.wake = false;
-    this.emit('start', { config: this.config });
-    for (const plugin of this.plugins) await plugin.onStart?.(this.context, this);
-    await this.options.analyzer?.onStart?.(this.context, this);
-    this.watchdog.start();
-    await this.produceLoop();
+    try {
+      this.lastConfig = config;
+      this.config = makeBridgeConfig(config);
+      this.context = this.buildContext();
+      this.timing = this.config.perf?.enabled ? new Timing() : null;
+      this.paused = false;
+      this.minimized = false;
+      this.resetTurn();
+      this.pending = null;
+      this.committing = null;
+      this.lastEvent = null;
+      this.wake = false;
+      this.emit('start', { config: this.config });
+      for (const plugin of this.plugins) await plugin.onStart?.(this.context, this);
+      await this.options.analyzer?.onStart?.(this.context, this);
+      this.watchdog.start();
+      await this.produceLoop();
+    } catch (err) {
+      // A plug-in that cannot start leaves the bridge stopped, not running without a loop.
+      this.running = false;
+      this.watchdog.stop();
+      throw err;
+    }
   }
 
   private buildContext(): BridgeContext {
@@ -475,10 +482,11 @@ export class BridgeService implements BridgeHost {
     this.emit('resumed', {});
   }
 
+  // Resolves once the bridge runs again; the new loop's failure is emitted as "error".
   async restart(config?: Partial<BridgeConfig>) {
     if (!this.lastConfig) throw new Error('BridgeService 尚未启动过，无法 restart');
     await this.stop();
-    return this.start(config ?? this.lastConfig);
+    this.start(config ?? this.lastConfig).catch((err) => this.emit('error', err));
   }
 
   updateConfig(partial: Partial<BridgeConfig>) {

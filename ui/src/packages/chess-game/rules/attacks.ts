@@ -8,8 +8,9 @@ export const owned = (board: Board, cell: number, side: Side) => !!board[cell] &
 // A revealed Jieqi advisor or bishop leaves palace and river behind.
 const free = (board: Board, cell: number, variant: Variant) => variant === 'jieqi' && !isHidden(board[cell]);
 
-// The cells of the side's pieces that attack the cell (whatever stands on it), kings facing aside.
-export function attackers(board: Board, cell: number, side: Side, variant: Variant): number[] {
+// The cells of the side's pieces that attack the cell (whatever stands on it), kings facing aside;
+// the search stops once `limit` are found.
+export function attackers(board: Board, cell: number, side: Side, variant: Variant, limit = 32): number[] {
   const found: number[] = [];
   const f = fileOf(cell);
   const r = rankOf(cell);
@@ -20,8 +21,8 @@ export function attackers(board: Board, cell: number, side: Side, variant: Varia
       if (!board[at]) continue;
       if (owned(board, at, side)) {
         const role = roleAt(board, at);
-        if (screens === 0 && (role === 'R' || (role === 'K' && step === 1 && inPalace(f, r, side)))) found.push(at);
-        if (screens === 1 && role === 'C') found.push(at);
+        if (screens === 0 && (role === 'R' || (role === 'K' && step === 1 && inPalace(f, r, side)))) if (found.push(at) >= limit) return found;
+        if (screens === 1 && role === 'C') if (found.push(at) >= limit) return found;
       }
       screens++;
     }
@@ -32,32 +33,30 @@ export function attackers(board: Board, cell: number, side: Side, variant: Varia
     const rank = r - dr;
     if (!onBoard(file, rank)) continue;
     const at = indexAt(file, rank);
-    if (owned(board, at, side) && roleAt(board, at) === 'N' && !board[indexAt(file + lf, rank + lr)]) found.push(at);
+    if (owned(board, at, side) && roleAt(board, at) === 'N' && !board[indexAt(file + lf, rank + lr)]) if (found.push(at) >= limit) return found;
   }
   const forward = side === 'w' ? 1 : -1;
   const pawnAt = (file: number, rank: number, sideways: boolean) => {
-    if (!onBoard(file, rank)) return;
+    if (!onBoard(file, rank)) return false;
     const at = indexAt(file, rank);
-    if (owned(board, at, side) && roleAt(board, at) === 'P' && (!sideways || !ownHalf(rank, side))) found.push(at);
+    return owned(board, at, side) && roleAt(board, at) === 'P' && (!sideways || !ownHalf(rank, side)) && found.push(at) >= limit;
   };
-  pawnAt(f, r - forward, false);
-  pawnAt(f - 1, r, true);
-  pawnAt(f + 1, r, true);
+  if (pawnAt(f, r - forward, false) || pawnAt(f - 1, r, true) || pawnAt(f + 1, r, true)) return found;
   for (const [df, dr] of DIAGONAL) {
     if (onBoard(f + df, r + dr)) {
       const at = indexAt(f + df, r + dr);
-      if (owned(board, at, side) && roleAt(board, at) === 'A' && (free(board, at, variant) || inPalace(f, r, side))) found.push(at);
+      if (owned(board, at, side) && roleAt(board, at) === 'A' && (free(board, at, variant) || inPalace(f, r, side))) if (found.push(at) >= limit) return found;
     }
     if (onBoard(f + 2 * df, r + 2 * dr)) {
       const at = indexAt(f + 2 * df, r + 2 * dr);
       const eye = indexAt(f + df, r + dr);
-      if (owned(board, at, side) && roleAt(board, at) === 'B' && !board[eye] && (free(board, at, variant) || ownHalf(r, side))) found.push(at);
+      if (owned(board, at, side) && roleAt(board, at) === 'B' && !board[eye] && (free(board, at, variant) || ownHalf(r, side))) if (found.push(at) >= limit) return found;
     }
   }
   return found;
 }
 
-export const isAttacked = (board: Board, cell: number, side: Side, variant: Variant) => attackers(board, cell, side, variant).length > 0;
+export const isAttacked = (board: Board, cell: number, side: Side, variant: Variant) => attackers(board, cell, side, variant, 1).length > 0;
 
 export function kingInCheck(board: Board, side: Side, variant: Variant): boolean {
   const king = board.indexOf(side === 'w' ? 'K' : 'k');
@@ -93,4 +92,16 @@ export function someLegalMove(board: Board, side: Side, variant: Variant, visit:
 
 export const hasLegalMove = (board: Board, side: Side, variant: Variant) => someLegalMove(board, side, variant, () => true);
 
-export const isMated = (board: Board, side: Side, variant: Variant) => kingInCheck(board, side, variant) && !hasLegalMove(board, side, variant);
+// As `someLegalMove`, for the side's legal moves that check; whether a move checks is asked first,
+// being the rarer answer.
+export function someCheckingMove(board: Board, side: Side, variant: Variant, visit: (move: Move) => boolean): boolean {
+  const foe = opponent(side);
+  for (const move of pseudoMoves(board, side, variant)) {
+    const piece = board[move.from];
+    const taken = makeMove(board, move);
+    const stop = kingInCheck(board, foe, variant) && !kingInCheck(board, side, variant) && visit(move);
+    unmakeMove(board, move, piece, taken);
+    if (stop) return true;
+  }
+  return false;
+}

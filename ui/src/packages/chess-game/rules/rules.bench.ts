@@ -20,7 +20,11 @@ function middleGame(fen: string, plies: number, seed: number): Game {
   return game;
 }
 
+// Black to move with mates in one on the board: the mate-threat searches at their costliest.
+const SHARP = 'rnba1a1nr/4k4/8b/4p4/p1p3p1p/P3P3P/1CP3Pc1/c5N2/2C1A4/RNBAK1B1R b - - 0 1';
+
 const cases: [string, Game, RuleName][] = [
+  ['xiangqi, mate threats', new Game(SHARP), 'chinese'],
   ['xiangqi', middleGame(XIANGQI_START_FEN, 30, 7), 'chinese'],
   ['xiangqi', middleGame(XIANGQI_START_FEN, 40, 11), 'asian'],
   ['xiangqi', middleGame(XIANGQI_START_FEN, 24, 3), 'tencent'],

@@ -3,7 +3,7 @@
 import { isHidden, opponent, rankOf, roleAt, sideOf, type Board, type Side } from '../../chess-shared';
 import { ownHalf, pieceTargets, pseudoMoves, type Move } from '../moves';
 import type { Variant } from '../position';
-import { attackers, kingInCheck, makeMove, owned, someLegalMove, unmakeMove } from './attacks';
+import { attackers, kingInCheck, makeMove, owned, someCheckingMove, someLegalMove, unmakeMove } from './attacks';
 import { PIECE_VALUES } from './types';
 
 const valueAt = (board: Board, cell: number) => PIECE_VALUES[roleAt(board, cell)];
@@ -75,8 +75,7 @@ function gainfulCapture(board: Board, side: Side): boolean {
 // capture that wins material.
 export function checkWinsMaterial(board: Board, side: Side): boolean {
   const foe = opponent(side);
-  return someLegalMove(board, side, 'xq', () => {
-    if (!kingInCheck(board, foe, 'xq')) return false;
+  return someCheckingMove(board, side, 'xq', () => {
     let replies = 0;
     const escapes = someLegalMove(board, foe, 'xq', () => {
       replies++;
