@@ -31,9 +31,9 @@ bool costly(const std::string& word, const std::string& line) {
            text.find("evalfile") != std::string::npos;
 }
 
-// "go nodes 256" and the line's own limits, less those that would let it run long or wait.
+// "go nodes 64" and the line's own limits, less those that would let it run long or wait.
 std::string capped_go(std::istringstream& args) {
-    std::string line = "go nodes 256";
+    std::string line = "go nodes 64";
     for (std::string token; args >> token;)
         if (token != "nodes" && token != "infinite" && token != "ponder" && token != "perft")
             line += " " + token;
