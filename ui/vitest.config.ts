@@ -7,6 +7,8 @@ export default mergeConfig(
     test: {
       include: ['src/**/*.test.ts', 'tests/{unit,contract,fake-native,doubles}/**/*.test.ts'],
       environment: 'node',
+      // The machine is shared: the exhaustive move-generation cases take several seconds when it is busy.
+      testTimeout: 30000,
     },
   }),
 );

@@ -8,6 +8,7 @@
 #include "app/automation/message_box_commands.h"
 #include "app/automation/message_click.h"
 #include "app/automation/mouse_input.h"
+#include "app/automation/template_commands.h"
 #include "app/books/book_commands.h"
 #include "app/books/manual_commands.h"
 #include "app/desktop/app_dirs.h"
@@ -96,6 +97,7 @@ void DesktopApp::register_commands() {
     register_message_box_commands(router_);
     register_message_click_commands(router_);
     register_mouse_input_commands(router_);
+    register_template_commands(router_);
     register_dialog_commands(router_);
     register_scheme_commands(router_, schemes_dir());
     register_book_commands(router_, book_cache());

@@ -29,3 +29,33 @@ seed scheme_file_fuzz array '[{"name":"x"}]'
 seed board_rect_fuzz inside '{"hwnd":1,"rect":{"left":4,"top":3,"width":24,"height":18},"cells":[0,0,89,90,-1,"3",2.5]}'
 seed board_rect_fuzz far '{"rect":{"left":9223372036854775807,"top":-9223372036854775808,"width":9223372036854775807,"height":5,"cellW":9223372036854775807,"cellH":-1},"cells":[44]}'
 seed board_rect_fuzz grid '{"rect":{"left":-30,"top":20,"width":80,"height":90,"gridWidth":-3,"gridHeight":1}}'
+seed recognition_answer_fuzz found '{"boardDetected":true,"left":12,"top":9,"width":40,"height":45,"cellW":5,"cellH":5,"fen":"9/9 w","pieces":[{"radius":2}]}'
+seed recognition_answer_fuzz far '{"boardDetected":true,"left":-9223372036854775808,"top":9223372036854775807,"width":-1,"cellW":9223372036854775807,"pieces":[7]}'
+seed recognition_answer_fuzz boards '{"boards":[{"left":3,"top":4,"width":30,"height":36,"thumb":"x"},{"width":9223372036854775807,"height":2,"cellW":-1},5,"b"]}'
+# Template images: a small PNG, BMP and JPEG, and headers that declare too many pixels.
+mkdir -p "$out/template_image_fuzz"
+python3 - "$out/template_image_fuzz" <<'PY'
+import struct, sys, zlib
+out = sys.argv[1]
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def png(width, height, pixels):
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(pixels)) + chunk(b"IEND", b"")
+def bmp(width, height):
+    row = bytes(range(width * 3)) + b"\0" * (-width * 3 % 4)
+    body = row * abs(height)
+    return b"BM" + struct.pack("<IHHIIiiHHIIiiII", 54 + len(body), 0, 0, 54, 40, width, height, 1, 24, 0, len(body), 0, 0, 0, 0) + body
+seeds = {
+    "png": png(3, 2, b"".join(b"\0" + bytes(range(i, i + 9)) for i in (0, 40))),
+    "png_huge": png(20000, 20000, b""),
+    "bmp": bmp(3, 2),
+    "bmp_top_down": bmp(2, -2),
+    "jpeg_frame": b"\xff\xd8\xff\xe0\x00\x04ab\xff\xc0\x00\x11\x08\x40\x01\x00\x02" + b"\0" * 12,
+}
+for name, data in seeds.items():
+    open(f"{out}/{name}", "wb").write(data)
+PY
+if command -v convert >/dev/null; then
+  convert -size 8x6 gradient:red-blue "jpg:$out/template_image_fuzz/jpeg" || true
+fi

@@ -58,7 +58,8 @@ TEST_F(FileCommandsTest, AnswerThroughTheRouter) {
     Reply stats = invoke_and_wait(router_, "file_get_stats", {{"path", at("z")}});
     EXPECT_TRUE(stats.ok);
     EXPECT_TRUE(stats.json.starts_with(R"({"size":2,"mtime":)")) << stats.json;
-    EXPECT_TRUE(stats.json.ends_with(R"(,"isFile":true,"isDirectory":false})")) << stats.json;
+    EXPECT_TRUE(stats.json.ends_with(R"(,"isFile":true,"isDirectory":false,"isExecutable":false})"))
+        << stats.json;
     Reply missing = invoke_and_wait(router_, "file_get_stats", {{"path", at("none")}});
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.json, R"x("No such file or directory (os error 2)")x");

@@ -73,10 +73,13 @@ Result<std::string> file_get_stats(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return os_error(errno);
     bool folder = S_ISDIR(info.st_mode);
+    // The engine pages add only files that can be run: a regular file with an execute bit.
+    bool executable = S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
     std::string size = std::to_string(folder ? 0 : static_cast<std::uint64_t>(info.st_size));
     return R"({"size":)" + size + R"(,"mtime":)" + json_double_text(mtime_ms(info)) +
            R"(,"isFile":)" + (folder ? "false" : "true") + R"(,"isDirectory":)" +
-           (folder ? "true" : "false") + "}";
+           (folder ? "true" : "false") + R"(,"isExecutable":)" + (executable ? "true" : "false") +
+           "}";
 }
 
 Result<Json> file_read_directory(const std::string& path) {

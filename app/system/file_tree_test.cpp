@@ -38,11 +38,24 @@ TEST_F(FileTreeTest, StatsKeepTheirOrderAndTheTimesFraction) {
     set_mtime(at("folder"), 1700000001, 250000);
     write_file(at("old.txt"), "");
     set_mtime(at("old.txt"), -5, 0);
+    write_file(at("engine"), "#!/bin/sh\n");
+    fs::permissions(at("engine"), fs::perms::owner_exec, fs::perm_options::add);
+    set_mtime(at("engine"), 1700000000, 0);
+    fs::create_symlink(at("engine"), at("engine-link"));
+    fs::permissions(at("folder"), fs::perms::owner_exec, fs::perm_options::add);
     const std::pair<std::string, std::string> cases[] = {
-        {"three.txt", R"({"size":3,"mtime":1700000000500.0,"isFile":true,"isDirectory":false})"},
-        {"link", R"({"size":3,"mtime":1700000000500.0,"isFile":true,"isDirectory":false})"},
-        {"folder", R"({"size":0,"mtime":1700000001000.25,"isFile":false,"isDirectory":true})"},
-        {"old.txt", R"({"size":0,"mtime":0.0,"isFile":true,"isDirectory":false})"},
+        {"three.txt",
+         R"({"size":3,"mtime":1700000000500.0,"isFile":true,"isDirectory":false,"isExecutable":false})"},
+        {"link",
+         R"({"size":3,"mtime":1700000000500.0,"isFile":true,"isDirectory":false,"isExecutable":false})"},
+        {"folder",
+         R"({"size":0,"mtime":1700000001000.25,"isFile":false,"isDirectory":true,"isExecutable":false})"},
+        {"old.txt",
+         R"({"size":0,"mtime":0.0,"isFile":true,"isDirectory":false,"isExecutable":false})"},
+        {"engine",
+         R"({"size":10,"mtime":1700000000000.0,"isFile":true,"isDirectory":false,"isExecutable":true})"},
+        {"engine-link",
+         R"({"size":10,"mtime":1700000000000.0,"isFile":true,"isDirectory":false,"isExecutable":true})"},
     };
     for (const auto& [name, json] : cases) {
         auto stats = file_get_stats(at(name));

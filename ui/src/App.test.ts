@@ -28,10 +28,10 @@ async function mountApp() {
   const router = createAppRouter();
   router.push('/');
   await router.isReady();
-  // happy-dom draws no canvas: the chart is left out here and shown in the browser tests.
+  // happy-dom draws no canvas: the chart and the board are left out here and shown in the browser tests.
   const wrapper = mount(App, {
     attachTo: '#app',
-    global: { plugins: [router, TDesign, createPinia()], stubs: { ScoreChart: true } },
+    global: { plugins: [router, TDesign, createPinia()], stubs: { ScoreChart: true, ChessBoard: true } },
   });
   await flushPromises();
   return { wrapper, router };

@@ -29,4 +29,5 @@ declare module 'gif.js' {
 interface ImportMetaEnv {
   readonly VITE_TV_SERVICE_BASE?: string;
   readonly VITE_TV_CHESSDB_BASE?: string;
+  readonly VITE_TV_DOCS_URL?: string;
 }

@@ -21,6 +21,13 @@ describe('service client', () => {
   });
 
   it.each([
+    ['节点 1', 'wss://svc.test/cloud/engine/%E8%8A%82%E7%82%B9%201'],
+    ['../api/x?y=1#z', 'wss://svc.test/cloud/engine/..%2Fapi%2Fx%3Fy%3D1%23z'],
+  ])('keeps the node name %s one path segment', (node, url) => {
+    expect(createServiceClient('https://svc.test').engineSocketUrl(node)).toBe(url);
+  });
+
+  it.each([
     ['an answer', () => ({ data: { data: { developerWechat: 'w', qqGroup: '1', qqGroupUrl: 'u' } } }), { developerWechat: 'w', qqGroup: '1', qqGroupUrl: 'u' }],
     ['a failure', () => ({ status: 500 }), null],
     ['no network', () => 'lost' as const, null],

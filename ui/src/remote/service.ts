@@ -31,9 +31,10 @@ export function createServiceClient(base: string, adapter?: AxiosAdapter) {
       return nodes.map((n) => ({ name: n.name, variant: n.variant === 'jieqi' ? 'jieqi' : 'xq' }));
     },
 
-    // The address of a node's engine; the connection is not made again when it drops.
+    // The address of a node's engine; the connection is not made again when it drops. The name comes
+    // from the node list, so it is encoded to stay one path segment.
     engineSocketUrl(node: string): string {
-      return `${base.replace(/^https/, 'wss')}/cloud/engine/${node}`;
+      return `${base.replace(/^https/, 'wss')}/cloud/engine/${encodeURIComponent(node)}`;
     },
 
     // The help menu's contact values; without them the menu offers none.

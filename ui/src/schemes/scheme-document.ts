@@ -55,7 +55,8 @@ export const clampDelay = (ms: number) => Math.min(MAX_DELAY_MS, Math.max(MIN_DE
 
 // A copy of a stored scheme in today's form; the stored object is left as it was.
 export function normalizeScheme(stored: Scheme): Scheme {
-  const scheme = structuredClone(stored) as Scheme;
+  // Schemes are plain JSON; a copy through JSON also unwraps reactive objects.
+  const scheme = JSON.parse(JSON.stringify(stored)) as Scheme;
   const window = group(scheme.window);
   const recognize = group(scheme.recognize);
   const move = group(scheme.move);

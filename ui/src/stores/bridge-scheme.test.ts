@@ -23,8 +23,13 @@ async function started(bridge: Record<string, unknown>, extra: ReturnType<typeof
   return { settings: useSettingsStore(), schemes: useBridgeSchemeStore() };
 }
 
-beforeEach(() => setActivePinia(createPinia()));
+beforeEach(() => {
+  // The settings' delayed writes stay with the test that made them.
+  vi.useFakeTimers();
+  setActivePinia(createPinia());
+});
 afterEach(() => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
   delete win.window;
 });

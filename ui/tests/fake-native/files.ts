@@ -53,8 +53,9 @@ export const fileHandlers: Record<string, Handler> = {
     return [...new Set(names)];
   },
   file_get_stats: ({ path }, fake) => {
-    if (isFolder(fake, path)) return { size: 0, mtime: 0, isFile: false, isDirectory: true };
-    return { size: read(fake, path).length, mtime: 0, isFile: true, isDirectory: false };
+    if (isFolder(fake, path)) return { size: 0, mtime: 0, isFile: false, isDirectory: true, isExecutable: false };
+    const isExecutable = fake.script.executables.includes(path);
+    return { size: read(fake, path).length, mtime: 0, isFile: true, isDirectory: false, isExecutable };
   },
   file_copy_file: ({ src, dest }, fake) => {
     fake.files.set(dest, read(fake, src).slice());

@@ -29,10 +29,13 @@ export function defaultScript(): FakeScript {
     books: {},
     engineReplies: {},
     engineProbes: {},
+    executables: [],
     updateOffer: { available: false },
     updateProgress: [],
     bundleOffer: { available: false, version: '', downloadUrl: '', changelog: '' },
     gameClients: [],
+    screens: {},
+    screenFailures: [],
     imageMatches: [],
   };
 }

@@ -28,7 +28,11 @@ export const systemHandlers: Record<string, Handler> = {
   os_window_exists: ({ hwnd }, fake) => fake.script.windows.some((w) => w.hwnd === hwnd),
   os_is_elevated: () => false,
   os_is_window_elevated: () => false,
-  os_capture_screen: () => ({ base64: '' }),
+  os_capture_screen: ({ options }, fake) => {
+    const failure = fake.script.screenFailures.shift();
+    if (failure) throw failure;
+    return { base64: fake.script.screens[options?.hwnd] ?? '' };
+  },
   os_get_settings: () => ({ version: '1.1.0' }),
   os_get_install_dir: (_, fake) => fake.script.installDir,
   os_get_log_dir: (_, fake) => `${fake.script.installDir}/logs`,

@@ -27,11 +27,17 @@ export interface FakeScript {
   // Engine replies: each command line that starts with a key gets the lines of its value.
   engineReplies: Record<string, string[]>;
   engineProbes: Record<string, Json>;
+  // Files of the fake that carry an execute bit.
+  executables: string[];
   updateOffer: Json;
   updateProgress: Json[];
   bundleOffer: Json;
   // Game clients, each in its own window (added to `windows` when not listed there).
   gameClients: Partial<GameClientScript>[];
+  // Pictures `os_capture_screen` gives of a window (Base64 by window handle; none: an empty text),
+  // and the errors of its next calls, in order.
+  screens: Record<number, string>;
+  screenFailures: string[];
   // Answers of `automation_match_image`, taken in order; nothing found when none is left.
   imageMatches: { found: boolean; matches: { x: number; y: number }[] }[];
 }

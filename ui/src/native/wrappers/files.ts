@@ -14,7 +14,7 @@ export const fileCommands = {
   openPath: (path: string) => call<boolean>('file_open_path', { path }),
   readDirectory: (path: string) => call<string[]>('file_read_directory', { path }),
   getStats: (path: string) =>
-    call<{ size: number; mtime: number; isFile: boolean; isDirectory: boolean }>('file_get_stats', { path }),
+    call<{ size: number; mtime: number; isFile: boolean; isDirectory: boolean; isExecutable?: boolean }>('file_get_stats', { path }),
   copyFile: (src: string, dest: string) => call<boolean>('file_copy_file', { src, dest }),
   deleteFile: (path: string) => call<boolean>('file_delete_file', { path }),
   deleteDirectory: (path: string) => call<boolean>('file_delete_directory', { path }),

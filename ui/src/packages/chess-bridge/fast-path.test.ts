@@ -80,9 +80,9 @@ describe('frames the recognizer answers without a command', () => {
     expect({ full: r.calls.full.length, features: r.calls.features.length }).toEqual(before);
   });
 
-  it('skips a game without a position and refuses a recognition of another frame', async () => {
+  it('recognises without a game, and refuses a recognition of another frame', async () => {
     const r = rig();
-    expect(await r.recognizer.recognize({ fingerprint: featureText(r.scene.board) }, {})).toMatchObject({ skipped: true, recognized: null });
+    expect(await r.recognizer.recognize({ fingerprint: featureText(r.scene.board) }, {})).toMatchObject({ source: 'full' });
     await r.frame();
     const outcome = await r.frame();
     const other = featureText(r.game.position.board.map((p, i) => (i === 0 ? '' : p)));

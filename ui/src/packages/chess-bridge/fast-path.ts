@@ -2,7 +2,7 @@
 // mode, and full recognitions are asked for only when the picture settled or motion forces one,
 // never more often than the back-off allows. Confirmed boards teach the templates in the background.
 import { createLogger, type Logger, type Side } from '../chess-shared';
-import { positionFen, type Game, type Variant } from '../chess-game';
+import type { Game, Variant } from '../chess-game';
 import { Differ } from './differ';
 import { boardKey, parseCells } from './feature-text';
 import { observeLocally, type Detail } from './local-observation';
@@ -151,13 +151,11 @@ export class FastPathRecognizer {
     };
 
     const game = context.game ?? null;
-    const fen = game ? positionFen(game.position) : null;
-    if (!fen) return answer(this.last, { skipped: true });
-    const outOfStep = !!this.last && layoutDiffers(this.last.fen, game!.position.board);
+    const outOfStep = !!game && !!this.last && layoutDiffers(this.last.fen, game.position.board);
     if (outOfStep) this.outOfStepSince ??= now;
     else this.outOfStepSince = null;
     const slow = this.outOfStepSince !== null && now - this.outOfStepSince >= SLOW_MS;
-    if (!check.changed && !slow) return answer(this.last);
+    if (!check.changed && game && !slow) return answer(this.last);
 
     const bigSwap = (check.changedCells?.length ?? 0) >= BIG_SWAP;
     const settled = check.still && (runBefore < SETTLE_STILL || this.stillFrames >= SETTLE_STILL);
@@ -167,7 +165,7 @@ export class FastPathRecognizer {
 
     let resolved: Resolved;
     try {
-      resolved = await this.resolve({ text, check, game: game!, context, now, slow, bigSwap, wanted, forced });
+      resolved = await this.resolve({ text, check, game, context, now, slow, bigSwap, wanted, forced });
     } catch (err) {
       this.log.warn('识别失败', (err as Error)?.message ?? err);
       return answer(this.last, { recognizeFailed: true });
@@ -179,11 +177,11 @@ export class FastPathRecognizer {
   }
 
   private async resolve(r: {
-    text: string; check: ReturnType<Differ['check']>; game: Game; context: RecognizeContext; now: number;
+    text: string; check: ReturnType<Differ['check']>; game: Game | null; context: RecognizeContext; now: number;
     slow: boolean; bigSwap: boolean; wanted: boolean; forced: boolean;
   }): Promise<Resolved> {
     const { text, check, game, context, now } = r;
-    if (context.config?.recognizeMode === 'fast' && this.last && check.changedCells) {
+    if (context.config?.recognizeMode === 'fast' && this.last && game && check.changedCells) {
       const seen = await observeLocally({
         differ: this.differ, position: game.position, myColor: context.myColor ?? game.position.side, text,
         unchangedBlocks: check.unchangedBlocks, jieqi: this.jieqi,
@@ -206,7 +204,7 @@ export class FastPathRecognizer {
       if (now - this.skipSince < SKIP_FULL_MS) return { kind: 'skip' };
     } else this.skipSince = null;
     if (!r.wanted && (r.bigSwap || now - this.lastFullAt < IDLE_INTERVAL)) return { kind: 'skip' };
-    if (this.cached && this.cached.key === check.boardKey && this.cached.result.board) return { kind: 'full', recognized: this.cached.result };
+    if (game && this.cached && this.cached.key === check.boardKey && this.cached.result.board) return { kind: 'full', recognized: this.cached.result };
     const interval = Math.min(BACKOFF_CAP, (!this.last || r.slow ? IDLE_INTERVAL : FULL_INTERVAL) * 2 ** this.failures);
     if (this.inFlight || now - this.lastFullAt < interval) return { kind: 'skip' };
 

@@ -41,5 +41,6 @@ describe('the preview window', () => {
     expect(pickedWindow(windows, '天天象棋')?.hwnd).toBe(3);
     expect(pickedWindow(windows, '天天象棋 对局 - 2')?.hwnd).toBe(2);
     expect(pickedWindow(windows, '无')).toBeUndefined();
+    expect(pickedWindow([...windows, { hwnd: 5, title: '', className: 'Tip' }], '')).toBeUndefined();
   });
 });

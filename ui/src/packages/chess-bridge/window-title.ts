@@ -30,4 +30,4 @@ export function schemeWindow<W extends TitledWindow>(windows: W[], title: string
 
 // The window picked in the general scheme's preview list: equal title, else one title containing the other.
 export const pickedWindow = <W extends TitledWindow>(windows: W[], title: string): W | undefined =>
-  windows.find((w) => w.title === title) ?? windows.find((w) => overlaps(w.title, title));
+  title ? (windows.find((w) => w.title === title) ?? windows.find((w) => overlaps(w.title, title))) : undefined;

@@ -1,10 +1,10 @@
 // A game: the move tree over a start position, the current node, navigation and edits. The
 // position after every node is worked out by playing the moves from the start.
-import { squareName, uuid } from '../chess-shared';
+import { squareName, uuid, type Pool } from '../chess-shared';
 import { positionHash } from './hash';
 import { inCheck, legalMoves, type Move } from './moves';
 import { playMove, type Random } from './play';
-import { positionFromFen, type Position, type Variant } from './position';
+import { copyPosition, positionFromFen, type Position, type Variant } from './position';
 import { bareMove, newNode, type MoveNode, type MoveTreeDocument } from './tree';
 
 export interface GameOptions {
@@ -150,6 +150,22 @@ export class Game {
       siblings.splice(siblings.indexOf(node.moveNodeId), 1);
       siblings.unshift(node.moveNodeId);
     }
+  }
+
+  // Gives the position after the node another pool, counted as exact, and plays the later moves
+  // again on it; when a later move cannot be played then, nothing changes and the error is raised.
+  setPool(id: string, pool: Pool) {
+    const staged = new Map<string, Position>();
+    staged.set(id, { ...copyPosition(this.positionAfter(id)), pool: { ...pool }, poolEstimated: false });
+    const replay = (nodeId: string) => {
+      for (const childId of this.node(nodeId).children) {
+        const child = this.node(childId);
+        staged.set(childId, playMove(staged.get(nodeId)!, child.notation!, this.random).position);
+        replay(childId);
+      }
+    };
+    replay(id);
+    for (const [nodeId, position] of staged) this.after.set(nodeId, position);
   }
 
   // Removes the node with the moves after it; the current node moves to its parent when inside.

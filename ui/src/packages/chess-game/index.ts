@@ -10,4 +10,5 @@ export * from './play';
 export * from './pool-estimate';
 export * from './position';
 export * from './record';
+export * from './rules';
 export * from './tree';

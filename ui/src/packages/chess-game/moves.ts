@@ -8,15 +8,16 @@ export interface Move {
   to: number;
 }
 
-const ORTHOGONAL = [[1, 0], [-1, 0], [0, 1], [0, -1]];
-const DIAGONAL = [[1, 1], [1, -1], [-1, 1], [-1, -1]];
-const KNIGHT = [[1, 2, 0, 1], [-1, 2, 0, 1], [1, -2, 0, -1], [-1, -2, 0, -1], [2, 1, 1, 0], [2, -1, 1, 0], [-2, 1, -1, 0], [-2, -1, -1, 0]];
+export const ORTHOGONAL = [[1, 0], [-1, 0], [0, 1], [0, -1]];
+export const DIAGONAL = [[1, 1], [1, -1], [-1, 1], [-1, -1]];
+// A knight's step (df, dr) over its leg at (lf, lr).
+export const KNIGHT = [[1, 2, 0, 1], [-1, 2, 0, 1], [1, -2, 0, -1], [-1, -2, 0, -1], [2, 1, 1, 0], [2, -1, 1, 0], [-2, 1, -1, 0], [-2, -1, -1, 0]];
 
-const inPalace = (file: number, rank: number, side: Side) => file >= 3 && file <= 5 && (side === 'w' ? rank <= 2 : rank >= 7);
-const ownHalf = (rank: number, side: Side) => (side === 'w' ? rank <= 4 : rank >= 5);
+export const inPalace = (file: number, rank: number, side: Side) => file >= 3 && file <= 5 && (side === 'w' ? rank <= 2 : rank >= 7);
+export const ownHalf = (rank: number, side: Side) => (side === 'w' ? rank <= 4 : rank >= 5);
 
 // Targets of the piece on `from`, own pieces not excluded yet.
-function targets(board: Board, from: number, variant: Variant, out: number[]) {
+export function pieceTargets(board: Board, from: number, variant: Variant, out: number[]) {
   const side = sideOf(board[from]);
   const role = roleAt(board, from);
   const hidden = board[from] === 'X' || board[from] === 'x';
@@ -83,7 +84,7 @@ export function inCheck(board: Board, side: Side, variant: Variant): boolean {
   for (let i = 0; i < 90; i++) {
     if (!board[i] || sideOf(board[i]) === side) continue;
     seen.length = 0;
-    targets(board, i, variant, seen);
+    pieceTargets(board, i, variant, seen);
     if (seen.includes(king)) return true;
   }
   return false;
@@ -96,7 +97,7 @@ export function pseudoMoves(board: Board, side: Side, variant: Variant): Move[] 
     const piece = board[from];
     if (!piece || sideOf(piece) !== side) continue;
     seen.length = 0;
-    targets(board, from, variant, seen);
+    pieceTargets(board, from, variant, seen);
     for (const to of seen) if (!board[to] || sideOf(board[to]) !== side) moves.push({ from, to });
   }
   return moves;

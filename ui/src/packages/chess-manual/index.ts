@@ -1,5 +1,6 @@
-// The XML reader is loaded only when a PFC record is read.
-export async function loadXmlParser() {
-  const { XMLParser } = await import('fast-xml-parser');
-  return XMLParser;
-}
+export * from './formats';
+export * from './gbk';
+export * from './manual';
+export * from './opening';
+export * from './result';
+export * from './xml';

@@ -247,6 +247,17 @@ export function fromNumberNotation(board: Board, text: string): string | null {
   return resolve(board, 'w', { kind: NUMBER_KINDS[Number(match[1])], ...place, action: match[3], number: Number(match[4]) });
 }
 
+const WXF_KINDS: Record<string, string> = { K: 'K', A: 'A', B: 'B', E: 'B', N: 'N', H: 'N', R: 'R', C: 'C', P: 'P' };
+
+// WXF notation for the side to move, the other side tried when that fails; null when unreadable.
+export function fromWxf(board: Board, text: string, sideToMove: Side): string | null {
+  const match = /^([KABENHRCP])([1-9+.\-a-e])([+.\-])([1-9])$/i.exec(text);
+  if (!match) return null;
+  const place = /[1-9]/.test(match[2]) ? { file: Number(match[2]) } : { tandem: NUMBER_TANDEM[match[2]] };
+  const parsed = { kind: WXF_KINDS[match[1].toUpperCase()], ...place, action: match[3], number: Number(match[4]) };
+  return resolve(board, sideToMove, parsed) ?? resolve(board, sideToMove === 'w' ? 'b' : 'w', parsed);
+}
+
 export type NotationFormat = 'iccs' | 'chinese' | 'number';
 
 export function readMove(board: Board, text: string, format: NotationFormat, sideToMove?: Side): string {
