@@ -31,7 +31,9 @@ beforeEach(async () => {
   await useSettingsStore().initialize();
   useEngineStore().install();
 });
-afterEach(() => {
+afterEach(async () => {
+  // A settings write still pending goes to this test's fake, not to a page without the shell.
+  await useSettingsStore().flushPersist();
   delete window.tvShell;
   vi.restoreAllMocks();
 });

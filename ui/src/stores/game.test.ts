@@ -67,6 +67,26 @@ describe('moves made by clicking', () => {
   });
 });
 
+describe('the rules of the moves made on the board', () => {
+  it('records a checkmate and takes no more moves until the game is taken up again', () => {
+    const game = useGameStore();
+    game.start('3k5/8R/9/9/9/9/9/9/9/R3K4 w - - 0 1');
+    expect(game.makeMove('a0a9')).toEqual({ ok: true, message: undefined });
+    expect(game.ended).toEqual({ winner: 'w', code: 'CHECKMATE' });
+    expect(game.makeMove('d9e9')).toEqual({ ok: false, message: '走棋失败，当前未启动游戏' });
+    game.navigate((g) => g.back());
+    expect(game.ended).toBeNull();
+    expect(game.makeMove('i8i9').ok).toBe(true);
+  });
+
+  it('warns the side that gives perpetual check one repetition before it loses', () => {
+    const game = useGameStore();
+    game.start('4k4/R8/9/9/9/9/9/9/9/3K5 w - - 0 1');
+    const said = ['a8a9', 'e9e8', 'a9a8', 'e8e9', 'a8a9'].map((m) => game.makeMove(m)).map((o) => o.message).filter(Boolean);
+    expect(said).toContain('检测到红方长将，再重复1次将判负');
+  });
+});
+
 describe('pool correction', () => {
   it.each([
     // start pool, letter, step, pool text afterwards

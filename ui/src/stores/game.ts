@@ -3,7 +3,10 @@
 // views read, because the game model itself is not reactive.
 import { defineStore } from 'pinia';
 import { computed, markRaw, ref, shallowRef } from 'vue';
-import { Game, correctPool, gameStatus, inCheck, positionFen, positionFromFen } from '../packages/chess-game';
+import {
+  Game, GameTable, correctPool, gameStatus, inCheck, positionFen, positionFromFen, ruleFor, warningText,
+  type GameEnd, type RuleResult,
+} from '../packages/chess-game';
 import { JIEQI_START_FEN, isHidden, opponent, parseIccs, sideTotal, squareName, writeFen, type Side } from '../packages/chess-shared';
 import type { Arrow } from '../packages/chess-ui';
 import { playSound } from '../sound';
@@ -56,12 +59,19 @@ export const useGameStore = defineStore('game', () => {
     return notation ? parseIccs(notation) : null;
   });
   const status = computed(() => (revision.value, gameStatus(game.value.position)));
+  // The rules the board's moves are played under; the Jieqi variant has its own.
+  const table = new GameTable(ruleFor('jieqi', ''));
+  table.start(game.value);
+  const ended = shallowRef<GameEnd | null>(null);
+  let endedAt = '';
 
   // A new game from the position; an unplayable one is refused with its reason.
   function start(fen: string = JIEQI_START_FEN) {
     const problem = positionProblem(fen);
     if (problem) throw new Error(problem);
     game.value = newGame(fen);
+    table.start(game.value);
+    ended.value = null;
     arrows.value = [];
     message.value = '';
     changed();
@@ -84,20 +94,22 @@ export const useGameStore = defineStore('game', () => {
   }
 
   // Plays a move given as ICCS text; an invalid one changes nothing and says why.
+  // Plays a move given as ICCS text under the game's rules; a refused one changes nothing and
+  // says why. A repetition warning is said, a game end recorded.
   function makeMove(text: string): MoveOutcome {
-    const bare = text.slice(0, 4);
-    if (!game.value.legalMoveTexts().includes(bare) || status.value.over) {
-      return { ok: false, message: '走棋失败，无效的着法' };
-    }
-    const target = game.value.position.board[parseIccs(bare).to];
+    const square = /^[a-i][0-9][a-i][0-9]/.test(text) ? parseIccs(text.slice(0, 4)).to : -1;
+    const target = game.value.position.board[square] ?? '';
+    let result: RuleResult;
     try {
-      game.value.play(text);
+      result = table.move(text).result;
     } catch (error) {
       return { ok: false, message: (error as Error).message };
     }
+    ended.value = table.ended;
+    endedAt = game.value.current;
     changed();
     soundAfter(target);
-    return { ok: true };
+    return { ok: true, message: result.warning ? warningText(result.warning.type, result.warning.color) : undefined };
   }
 
   // A click on a square: selects a piece of the side to move, or moves the selected piece there.
@@ -111,7 +123,7 @@ export const useGameStore = defineStore('game', () => {
       if (!outcome.ok) {
         selected.value = null;
         message.value = outcome.message!;
-      } else message.value = '';
+      } else message.value = outcome.message ?? '';
       return outcome;
     }
     selected.value = own(piece) && selected.value !== square ? square : null;
@@ -119,8 +131,13 @@ export const useGameStore = defineStore('game', () => {
     return { ok: true };
   }
 
+  // Going to another move takes the game up again from there, also after it ended.
   const navigate = (step: (g: Game) => void) => {
     step(game.value);
+    if (ended.value && game.value.current !== endedAt) {
+      table.start(game.value);
+      ended.value = null;
+    }
     changed();
   };
 
@@ -155,7 +172,7 @@ export const useGameStore = defineStore('game', () => {
   }
 
   return {
-    game, revision, flipped, selected, arrows, message, position, fen, lastMove, status,
+    game, revision, flipped, selected, arrows, message, position, fen, lastMove, status, ended,
     start, targetsOf, makeMove, clickSquare, navigate, adjustPool, swapSide, setArrows,
     hasHidden: computed(() => position.value.board.some(isHidden)),
   };

@@ -44,12 +44,13 @@ export function pieceImageName(letter: string): string {
 }
 
 // Every image a scene may draw, for loading ahead.
-export function sceneImages(scene: Pick<Scene, 'boardSkin' | 'pieceSkin' | 'board'>): string[] {
+export function sceneImages(scene: Pick<Scene, 'boardSkin' | 'pieceSkin' | 'board'> & { effect?: Scene['effect'] }): string[] {
   const pieces = new Set(scene.board.filter((p) => p && !isHidden(p)).map(pieceImageName));
   return [
     boardImagePath(scene.boardSkin),
     ...[...pieces].map((name) => pieceImagePath(scene.pieceSkin, name)),
     ...['selection', 'from', 'to', 'path_go', 'path_eat'].map(spritePath),
+    ...(scene.effect ? [effectPath(`${scene.effect}_animate`)] : []),
   ];
 }
 
