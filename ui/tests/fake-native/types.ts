@@ -29,6 +29,9 @@ export interface FakeScript {
   engineProbes: Record<string, Json>;
   // Files of the fake that carry an execute bit.
   executables: string[];
+  windowState: { floatMode: boolean; floatBoardVisible: boolean; prevWidth: number | null; prevHeight: number | null };
+  floatWidth: number;
+  windowSize: { width: number; height: number };
   updateOffer: Json;
   updateProgress: Json[];
   bundleOffer: Json;
