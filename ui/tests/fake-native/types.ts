@@ -34,6 +34,7 @@ export interface FakeScript {
   windowSize: { width: number; height: number };
   updateOffer: Json;
   updateProgress: Json[];
+  updateDownloadMs?: number;
   bundleOffer: Json;
   // Game clients, each in its own window (added to `windows` when not listed there).
   gameClients: Partial<GameClientScript>[];
