@@ -1,11 +1,7 @@
 // capture_bench: the capture methods' times for a 1920 × 1080 fake game client on a private
 // Xvfb of 1920 × 1200, and the detection's capture with its fingerprint, each the median of its
 // runs.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 #include "app/capture/capture_chain.h"
 #include "app/capture/fallback_capture.h"
@@ -14,24 +10,10 @@
 #include "app/detect/frame_fingerprint.h"
 #include "app/platform/x_display.h"
 #include "app/testing/fake_client.h"
+#include "app/testing/median_time.h"
 #include "app/testing/private_display.h"
 
-namespace {
-
-double median_ms(int runs, const std::function<bool()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto begin = std::chrono::steady_clock::now();
-        if (!body()) return -1;
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-}  // namespace
+using tv::testdata::median_ms;
 
 int main() {
     tv::platform::init_x_threads();

@@ -2,39 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
+#include "app/testing/jpeg_file.h"
 
 namespace tv {
 namespace {
-
-struct Decoded {
-    std::uint32_t width = 0, height = 0;
-    int components = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-Decoded decode(const std::vector<std::uint8_t>& file) {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), file.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    Decoded out{cinfo.output_width, cinfo.output_height, cinfo.output_components, {}};
-    out.rgb.resize(std::size_t(out.width) * out.height * out.components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            out.rgb.data() + std::size_t(cinfo.output_scanline) * out.width * out.components;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return out;
-}
 
 TEST(EncodeJpeg, GivesAFileOfTheFrameWithAlphaDropped) {
     std::uint32_t width = 37, height = 21;
@@ -48,7 +21,7 @@ TEST(EncodeJpeg, GivesAFileOfTheFrameWithAlphaDropped) {
     ASSERT_GE(file->size(), 4u);
     EXPECT_EQ((*file)[0], 0xFF);
     EXPECT_EQ((*file)[1], 0xD8);
-    Decoded image = decode(*file);
+    testdata::DecodedJpeg image = testdata::decode_jpeg(*file);
     EXPECT_EQ(image.width, width);
     EXPECT_EQ(image.height, height);
     ASSERT_EQ(image.components, 3);

@@ -1,7 +1,9 @@
 #include "app/detect/detect_commands.h"
 
+#include "app/detect/board_picker.h"
 #include "app/detect/detect_task.h"
 #include "app/detect/frame_commands.h"
+#include "app/detect/frame_recognition.h"
 #include "app/detect/remote_detect.h"
 #include "app/shell/json_reader.h"
 #include "app/shell/log.h"
@@ -36,6 +38,8 @@ Result<void> build_detect_state(AppState& state, const std::filesystem::path& st
 
 void register_detect_commands(Router& router) {
     register_frame_commands(router);
+    register_recognition_commands(router);
+    register_board_picker_commands(router);
     router.handle_async("detect_set_server", [](const CommandContext& context, Args args,
                                                 Done done) {
         with_detect_state(

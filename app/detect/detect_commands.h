@@ -13,9 +13,10 @@ namespace tv {
 // client cannot be made: "failed to build the HTTP client: " and libcurl's text.
 Result<void> build_detect_state(AppState& state, const std::filesystem::path& storage);
 
-// Binds `detect_set_server`, `detect_detect_board`, `detect_detect_board_file` and the frame
-// cache's commands. Each holds the record's lock across its exchange; a waiting call holds no
-// thread, and the body runs on the blocking pool.
+// Binds `detect_set_server`, `detect_detect_board`, `detect_detect_board_file`, the frame
+// cache's commands, frame recognition, the board picker and the board probe. Each holds the
+// record's lock across its exchange; a waiting call holds no thread, and the body runs on the
+// blocking pool.
 void register_detect_commands(Router& router);
 
 }  // namespace tv

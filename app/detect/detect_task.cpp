@@ -4,6 +4,19 @@
 
 namespace tv {
 
+namespace {
+
+Result<Json> run_body(const std::function<Result<Json>()>& work) {
+    std::uint64_t id = next_task_id();
+    try {
+        return work();
+    } catch (...) {
+        return AppError::internal(task_failure_text(id, std::current_exception()));
+    }
+}
+
+}  // namespace
+
 void with_detect_state(const CommandContext& context,
                        std::function<Result<Json>(DetectState&)> work, Done done) {
     std::shared_ptr<AppState> state = context.state;
@@ -13,17 +26,20 @@ void with_detect_state(const CommandContext& context,
             if (!guard) return done(std::move(guard).error());
             auto held = std::make_shared<AsyncMutex::Guard>(std::move(*guard));
             runtime->spawn_blocking([state, work, done, held]() mutable {
-                std::uint64_t id = next_task_id();
                 Result<Json> outcome = AppError::detect("识别服务未配置");
-                try {
-                    if (state->detect.state) outcome = work(*state->detect.state);
-                } catch (...) {
-                    outcome = AppError::internal(task_failure_text(id, std::current_exception()));
+                if (state->detect.state) {
+                    outcome = run_body([&] { return work(*state->detect.state); });
                 }
                 held.reset();
                 done(std::move(outcome));
             });
         });
+}
+
+void on_blocking_pool(const CommandContext& context, std::function<Result<Json>()> work,
+                      Done done) {
+    context.runtime.spawn_blocking(
+        [work = std::move(work), done = std::move(done)] { done(run_body(work)); });
 }
 
 }  // namespace tv

@@ -18,6 +18,10 @@ namespace tv {
 void with_detect_state(const CommandContext& context,
                        std::function<Result<Json>(DetectState&)> work, Done done);
 
+// Runs `work` on the blocking pool, then `done`; a body that throws fails Internal with the
+// task's failure text.
+void on_blocking_pool(const CommandContext& context, std::function<Result<Json>()> work, Done done);
+
 // One step of a body that runs on the blocking pool, reported as a failed task of the pool when it
 // throws: Detect `failure` + the failure's text (e.g. "截屏任务失败: ").
 template <class Fn>

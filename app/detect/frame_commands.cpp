@@ -78,6 +78,20 @@ Result<Json> detect_cell_features_service(const DetectState& state, WindowHandle
                  cell_detail_blocks(image.pixels, image.width, image.height, entry->rect, cells)}};
 }
 
+Result<std::string> fingerprint_param(const Json& params) {
+    auto fingerprint = params.find("fingerprint");
+    if (fingerprint == params.end() || !fingerprint->is_string()) {
+        return AppError::bad_request("缺少 fingerprint");
+    }
+    return fingerprint->get<std::string>();
+}
+
+std::optional<Json> options_param(const Json& params) {
+    auto options = params.find("options");
+    if (options == params.end()) return std::nullopt;
+    return *options;
+}
+
 void register_frame_commands(Router& router, const FrameSource& source) {
     router.handle_async("detect_capture_frame",
                         [&source](const CommandContext& context, Args args, Done done) {
@@ -110,14 +124,12 @@ void register_frame_commands(Router& router, const FrameSource& source) {
         const Json& params = args.get<Json>("params");
         auto window = resolve_target_window(params);
         if (!window) return done(std::move(window).error());
-        auto fingerprint = params.find("fingerprint");
-        if (fingerprint == params.end() || !fingerprint->is_string()) {
-            return done(AppError::bad_request("缺少 fingerprint"));
-        }
+        auto fingerprint = fingerprint_param(params);
+        if (!fingerprint) return done(std::move(fingerprint).error());
         std::vector<std::int64_t> cells = read_cell_indices(params.value("cells", Json(nullptr)));
         with_detect_state(
             context,
-            [window = *window, fingerprint = fingerprint->get<std::string>(),
+            [window = *window, fingerprint = std::move(*fingerprint),
              cells = std::move(cells)](DetectState& state) {
                 return detect_cell_features_service(state, window, fingerprint, cells);
             },

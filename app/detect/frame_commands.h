@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ Result<BoardRect> read_board_rect(const Json& params);
 Result<Json> detect_cell_features_service(const DetectState& state, WindowHandle window,
                                           const std::string& fingerprint,
                                           const std::vector<std::int64_t>& cells);
+
+// The `fingerprint` string of a command's params; BadRequest "缺少 fingerprint".
+Result<std::string> fingerprint_param(const Json& params);
+
+// A copy of the `options` of a command's params; none when absent.
+std::optional<Json> options_param(const Json& params);
 
 void register_frame_commands(Router& router, const FrameSource& source = system_frame_source());
 

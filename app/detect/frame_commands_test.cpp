@@ -32,6 +32,7 @@ class FrameCommands : public testdata::OnDesk {
         return invoke_and_wait(router_, name, {{"params", std::move(params)}});
     }
     Json capture(const FakeClient& client) {
+        EXPECT_TRUE(framed(client.window(), managed()));
         return invoke_result(router_, "detect_capture_frame",
                              {{"params", {{"hwnd", client.window()}}}});
     }

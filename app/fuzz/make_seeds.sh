@@ -29,6 +29,9 @@ seed scheme_file_fuzz array '[{"name":"x"}]'
 seed board_rect_fuzz inside '{"hwnd":1,"rect":{"left":4,"top":3,"width":24,"height":18},"cells":[0,0,89,90,-1,"3",2.5]}'
 seed board_rect_fuzz far '{"rect":{"left":9223372036854775807,"top":-9223372036854775808,"width":9223372036854775807,"height":5,"cellW":9223372036854775807,"cellH":-1},"cells":[44]}'
 seed board_rect_fuzz grid '{"rect":{"left":-30,"top":20,"width":80,"height":90,"gridWidth":-3,"gridHeight":1}}'
+seed recognition_answer_fuzz found '{"boardDetected":true,"left":12,"top":9,"width":40,"height":45,"cellW":5,"cellH":5,"fen":"9/9 w","pieces":[{"radius":2}]}'
+seed recognition_answer_fuzz far '{"boardDetected":true,"left":-9223372036854775808,"top":9223372036854775807,"width":-1,"cellW":9223372036854775807,"pieces":[7]}'
+seed recognition_answer_fuzz boards '{"boards":[{"left":3,"top":4,"width":30,"height":36,"thumb":"x"},{"width":9223372036854775807,"height":2,"cellW":-1},5,"b"]}'
 # Template images: a small PNG, BMP and JPEG, and headers that declare too many pixels.
 mkdir -p "$out/template_image_fuzz"
 python3 - "$out/template_image_fuzz" <<'PY'

@@ -264,15 +264,21 @@ std::optional<Rect> window_client_rect(WindowHandle window) {
 namespace {
 
 // `point` from the coordinates of `from` to those of `to`; one of them is the root.
+// The server takes 16-bit coordinates, so only the origin is translated; the point is moved by
+// that offset here, held to the 32-bit range.
 std::optional<Point> translate(Display* display, Window from, Window to, Point point) {
     XErrorTrap trap(display);
     Window child = 0;
     int x = 0, y = 0;
-    if (!XTranslateCoordinates(display, from, to, point.x, point.y, &x, &y, &child) ||
-        trap.had_error()) {
+    if (!XTranslateCoordinates(display, from, to, 0, 0, &x, &y, &child) || trap.had_error()) {
         return std::nullopt;
     }
-    return Point{x, y};
+    auto shift = [](std::int32_t value, int offset) {
+        return std::int32_t(std::clamp<std::int64_t>(std::int64_t(value) + offset,
+                                                     std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+    };
+    return Point{shift(point.x, x), shift(point.y, y)};
 }
 
 }  // namespace

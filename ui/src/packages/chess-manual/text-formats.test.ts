@@ -10,7 +10,7 @@ const roundTrip = async (kind: string, doc: RecordDocument) => readManual(kind, 
 
 // A Jieqi game with reveals on both sides and a hidden piece taken.
 function jieqiGame(): RecordDocument {
-  return record(JIEQI_START_FEN, ['b2e2C', 'h7e7c', 'e2e6p', 'e7e3P', 'h0g2N'], { Title: '揭棋' });
+  return record(JIEQI_START_FEN, ['b2e2C', 'h7e7c', 'e2e6p', 'e7e3P', 'h0g2N', 'e3e4', 'e6e8'], { Title: '揭棋' });
 }
 
 describe('the format factory', () => {

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { squareName } from '../../chess-shared';
 import { Game } from '../game';
+import { inCheck } from '../moves';
 import type { Variant } from '../position';
 import { classifyNode } from './classify';
 import { findCycle, matchesPattern, matchingPatterns, type Cycle } from './repetition';
@@ -153,6 +155,36 @@ describe('game ends', () => {
     expect(checkRules(stale, stale.current, 'jieqi')).toMatchObject({ gameOver: true, draw: true, winner: null, code: 'STALEMATE' });
     const mate = played(MATE, ['i0i9'], 'jieqi');
     expect(checkRules(mate, mate.current, 'jieqi')).toMatchObject({ gameOver: true, winner: 'w', code: 'CHECKMATE' });
+  });
+
+  it('draws a tencent game at 400 plies, with no threefold repetition and a pawn move every other ply', () => {
+    // Red's crossed pawn steps sideways every move; black's rook and knight wander. No move takes,
+    // checks or goes to a position already seen twice, and black always leaves the pawn a step.
+    const game = new Game('3k5/9/9/4P4/9/9/9/1n7/r8/4K4 w - - 0 1');
+    const seen = new Map<string, number>();
+    let state = 7;
+    const random = () => ((state = (state * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const key = () => `${game.position.board.join(',')} ${game.position.side}`;
+    const sideways = (board: string[], from: number, to: number) => board[from] === 'P' && !board[to] && Math.floor(from / 9) === Math.floor(to / 9);
+    const fine = (move: string, side: string) => {
+      game.play(move);
+      const after = game.position.board;
+      const pawnCanStep = () => game.legalMoves().some(({ from, to }) => sideways(after, from, to));
+      const ok = (seen.get(key()) ?? 0) < 2 && !inCheck(after, game.position.side, 'xq') && (side === 'w' || pawnCanStep());
+      game.back();
+      return ok;
+    };
+    for (let ply = 0; ply < 400; ply++) {
+      const { board, side } = game.position;
+      const moves = game.legalMoves().filter(({ from, to }) => !board[to] && (side === 'w' ? sideways(board, from, to) : board[from] !== 'k'))
+        .map(({ from, to }) => squareName(from) + squareName(to))
+        .sort(() => random() - 0.5);
+      game.play(moves.find((move) => fine(move, side))!);
+      seen.set(key(), (seen.get(key()) ?? 0) + 1);
+      if (ply === 398) expect([checkRules(game, game.current, 'tencent'), checkRules(game, game.current, 'asian')]).toEqual([ALLOWED, ALLOWED]);
+    }
+    expect(checkRules(game, game.current, 'tencent')).toMatchObject({ gameOver: true, draw: true, code: 'DRAW_REPETITION' });
+    expect(checkRules(game, game.current, 'asian')).toEqual(ALLOWED);
   });
 
   it.each([
