@@ -1,14 +1,12 @@
 // @vitest-environment happy-dom
 import { createPinia, setActivePinia } from 'pinia';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defineComponent, h } from 'vue';
-import { mount } from '@vue/test-utils';
 import { createFakeNative, type FakeNative } from '../../tests/fake-native';
 import { Game } from '../packages/chess-game';
 import { JIEQI_START_FEN } from '../packages/chess-shared';
 import { useGameStore } from '../stores/game';
 import { useSettingsStore } from '../stores/settings';
-import { createSessionWriter, sessionCopy, SETTLE_MS, useSessionMemory } from './session-memory';
+import { createSessionWriter, sessionCopy, SETTLE_MS, startSessionMemory } from './session-memory';
 
 let fake: FakeNative;
 beforeEach(() => {
@@ -52,10 +50,8 @@ describe('session memory', () => {
   });
 
   async function mountMemory() {
-    const Host = defineComponent({ setup: () => (useSessionMemory(useGameStore()), () => h('div')) });
-    mount(Host);
     await useSettingsStore().initialize();
-    await new Promise((r) => setTimeout(r, 0));
+    return startSessionMemory(useGameStore());
   }
 
   it('brings the remembered game back at its last move', async () => {
@@ -75,9 +71,7 @@ describe('session memory', () => {
   it('clears the memory for a game without moves', async () => {
     vi.useFakeTimers();
     fake.parts.setting = { session: { lastGame: sessionCopy(played('h2e2'), 'jieqi'), skipped: { gameId: 'g', ids: ['a'] } } };
-    const Host = defineComponent({ setup: () => (useSessionMemory(useGameStore()), () => h('div')) });
-    mount(Host);
-    await vi.advanceTimersByTimeAsync(10);
+    await mountMemory();
     useGameStore().start();
     await vi.advanceTimersByTimeAsync(SETTLE_MS);
     expect(useSettingsStore().session).toMatchObject({ lastGame: null, skipped: null });

@@ -1,7 +1,7 @@
 // The last game between runs: a copy of the shown game kept in the settings, written at most 800 ms
 // after a change and never later than 3000 ms after the first unwritten one (then flushed at once),
 // and brought back at start-up.
-import { onBeforeUnmount, watch } from 'vue';
+import { watch } from 'vue';
 import { Game, type MoveTreeDocument } from '../packages/chess-game';
 import type { useGameStore } from '../stores/game';
 import { useSettingsStore } from '../stores/settings';
@@ -53,7 +53,8 @@ export function createSessionWriter(write: () => void, flush: () => void, now: (
   };
 }
 
-export function useSessionMemory(store: ReturnType<typeof useGameStore>) {
+// Started once the settings are in; answers the function that ends it.
+export function startSessionMemory(store: ReturnType<typeof useGameStore>) {
   const settings = useSettingsStore();
   const writer = createSessionWriter(
     () => {
@@ -63,25 +64,21 @@ export function useSessionMemory(store: ReturnType<typeof useGameStore>) {
     },
     () => void settings.flushPersist(),
   );
-  let restored = false;
-
   // A remembered game with a move comes back at its last move; one that cannot is forgotten.
-  void settings.initialize().then(() => {
-    const copy = settings.session.lastGame as SessionCopy | null;
-    try {
-      if (copy?.moveTree && Object.keys(copy.moveTree.nodes ?? {}).length > 1) {
-        const game = Game.fromDocument(copy.moveTree, { variant: 'jieqi' });
-        store.load(game);
-        store.navigate((g) => g.toEnd());
-      }
-    } catch (error) {
-      console.error('恢复上次局面失败:', error);
-      settings.session.lastGame = null;
-      settings.session.skipped = null;
+  const copy = settings.session.lastGame as SessionCopy | null;
+  try {
+    if (copy?.moveTree && Object.keys(copy.moveTree.nodes ?? {}).length > 1) {
+      store.load(Game.fromDocument(copy.moveTree, { variant: 'jieqi' }));
+      store.navigate((g) => g.toEnd());
     }
-    restored = true;
-  }).catch(() => (restored = true));
-
-  watch(() => store.revision, () => restored && writer.changed());
-  onBeforeUnmount(() => writer.dispose());
+  } catch (error) {
+    console.error('恢复上次局面失败:', error);
+    settings.session.lastGame = null;
+    settings.session.skipped = null;
+  }
+  const stop = watch(() => store.revision, () => writer.changed());
+  return () => {
+    stop();
+    writer.dispose();
+  };
 }
