@@ -9,6 +9,8 @@ export default mergeConfig(
       environment: 'node',
       // The machine is shared: the exhaustive move-generation cases take several seconds when it is busy.
       testTimeout: 30000,
+      // The set-up hooks mount pages and read the settings, as slow as a test on a busy machine.
+      hookTimeout: 30000,
     },
   }),
 );
