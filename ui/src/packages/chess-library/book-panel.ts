@@ -1,7 +1,6 @@
 // The book moves shown beside the board: the active local book first, then the cloud moves it lacks,
 // best score first. Cloud answers are kept per position for the session.
 import type { BookMove } from './book-move';
-import { byScore } from './move-choice';
 
 export interface PanelBook {
   queryAll(fen: string, options?: Record<string, unknown>): Promise<BookMove[] | null | undefined>;
@@ -17,6 +16,9 @@ export interface BookPanelSources {
   cloudTimeout: () => number;
   warn: (text: string, error: unknown) => void;
 }
+
+// Array.sort is stable, so equal scores keep the books' order.
+const byScore = <T extends BookMove>(moves: T[]) => [...moves].sort((a, b) => (b.score ?? 0) - (a.score ?? 0));
 
 export function createBookPanel(sources: BookPanelSources) {
   const cloudMemory = new Map<string, BookMove[]>();

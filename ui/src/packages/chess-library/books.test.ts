@@ -4,7 +4,6 @@ import { bookKey, flipFen, iccsToMoveCode } from './book-key';
 import { createBookPanel, isPlayableBookMove, type PanelBook } from './book-panel';
 import { CloudLibraryService, parseCloudAnswer } from './cloud-library';
 import { LocalLibraryService } from './local-library';
-import { chooseBookMove } from './move-choice';
 import { bookScoreDescription } from './score-descriptions';
 
 const START = 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1';
@@ -83,30 +82,6 @@ describe('cloud library service', () => {
 
   it.each(['unknown', 'invalid board', 'checkmate', 'nobestmove', ''])('gives no moves for the answer "%s"', (answer) => {
     expect(parseCloudAnswer(answer, START)).toEqual([]);
-  });
-});
-
-describe('move choice from book moves', () => {
-  const moves = [
-    { notation: 'b0c2', score: 5 },
-    { notation: 'h2e2', score: 20 },
-    { notation: 'c3c4', score: 20 },
-    { notation: 'g3g4' },
-    { notation: 'h0g2', score: 99, enable: 0 },
-  ];
-  it.each([
-    ['bestScore takes the best, the book\'s order among equals', moves, 'bestScore', undefined, 0.9, 'h2e2'],
-    ['randomTop picks among the best three (low draw)', moves, 'randomTop', undefined, 0, 'h2e2'],
-    ['randomTop picks among the best three (high draw)', moves, 'randomTop', undefined, 0.99, 'b0c2'],
-    ['randomTop with two moves may give the second', moves.slice(0, 2), 'randomTop', undefined, 0.99, 'b0c2'],
-    ['randomTop with two moves may give the first', moves.slice(0, 2), 'randomTop', undefined, 0, 'h2e2'],
-    ['randomTop with one move gives it', moves.slice(0, 1), 'randomTop', undefined, 0.99, 'b0c2'],
-    ['random draws among all enabled moves', moves, 'random', undefined, 0.99, 'g3g4'],
-    ['an allowed set keeps only its moves', moves, 'bestScore', ['g3g4', 'b0c2'], 0, 'b0c2'],
-    ['disabled moves are never chosen', moves.slice(4), 'bestScore', undefined, 0, null],
-    ['moves outside the allowed set give nothing', moves, 'random', ['a0a1'], 0, null],
-  ])('%s', (_, list, strategy, allowed, draw, expected) => {
-    expect(chooseBookMove(list, strategy, allowed, () => draw)?.notation ?? null).toBe(expected);
   });
 });
 

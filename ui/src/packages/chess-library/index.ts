@@ -7,5 +7,4 @@ export * from './book-move';
 export * from './book-panel';
 export * from './cloud-library';
 export * from './local-library';
-export * from './move-choice';
 export * from './score-descriptions';
