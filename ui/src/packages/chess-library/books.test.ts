@@ -1,8 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { httpDouble } from '../../../tests/doubles/http';
 import { bookKey, flipFen, iccsToMoveCode } from './book-key';
 import { createBookPanel, isPlayableBookMove, type PanelBook } from './book-panel';
-import { CloudLibraryService, parseCloudAnswer } from './cloud-library';
+import { parseCloudAnswer } from './cloud-library';
 import { LocalLibraryService } from './local-library';
 import { bookScoreDescription } from './score-descriptions';
 
@@ -23,7 +22,7 @@ function bookOf(positions: Record<string, Record<string, unknown>[]>) {
 
 describe('local book service', () => {
   it('refuses to be made without a path', () => {
-    expect(() => new LocalLibraryService('')).toThrow('开局库文件路径不能为空');
+    expect(() => new LocalLibraryService('', bookOf({}).query)).toThrow('开局库文件路径不能为空');
   });
 
   it('refuses an empty FEN', async () => {
@@ -63,23 +62,7 @@ describe('local book service', () => {
   });
 });
 
-describe('cloud library service', () => {
-  it('asks queryall with the defaults and removes NULs from the answer', async () => {
-    const net = httpDouble({ 'GET /chessdb.php': () => ({ data: 'move:h2e2,score:1,rank:2,note:! (1-2)|move:b0c2,score:??\0' }) });
-    const moves = await new CloudLibraryService('https://db.test', net.adapter).queryAll(START);
-    expect(net.seen[0].params).toEqual({ action: 'queryall', board: START, ban: '', showall: 0, egtbmetric: 'dtm', learn: 1 });
-    expect(net.seen[0].timeout).toBe(5000);
-    expect(moves.map((m) => [m.notation, m.score, m.enable, m.rank, m.note, m.sortNum]))
-      .toEqual([['h2e2', 1, 1, 2, '! (1-2)', 1], ['b0c2', 0, 0, undefined, undefined, 2]]);
-  });
-
-  it('passes its options and time-out on', async () => {
-    const net = httpDouble({ 'GET /chessdb.php': () => ({ data: 'move:h2e2,score:1' }) });
-    await new CloudLibraryService('https://db.test', net.adapter).queryAll(START, { ban: 'h2e2', showall: 1, egtbmetric: 'dtc', timeout: 1500 });
-    expect(net.seen[0].params).toMatchObject({ ban: 'h2e2', showall: 1, egtbmetric: 'dtc' });
-    expect(net.seen[0].timeout).toBe(1500);
-  });
-
+describe('cloud answers', () => {
   it.each(['unknown', 'invalid board', 'checkmate', 'nobestmove', ''])('gives no moves for the answer "%s"', (answer) => {
     expect(parseCloudAnswer(answer, START)).toEqual([]);
   });

@@ -1,18 +1,15 @@
 // One local book file, asked through the application's book commands.
-import { bookCommands } from '../../native/wrappers/books';
 import { bookKey, flipFen, flipMove, moveCodeToIccs } from './book-key';
 import { bookMoveOf, type BookMove } from './book-move';
 
 type Row = Record<string, unknown>;
 export type QueryPosition = (filePath: string, position: string) => Promise<Row[]>;
 
-const nativeQuery: QueryPosition = (filePath, position) =>
-  bookCommands.queryPosition(filePath, position) as unknown as Promise<Row[]>;
-
 export class LocalLibraryService {
   constructor(
     readonly filePath: string,
-    private readonly queryPosition: QueryPosition = nativeQuery,
+    // The application's book command (`book_query_position`), handed in by the interface.
+    private readonly queryPosition: QueryPosition,
   ) {
     if (!filePath) throw new Error('开局库文件路径不能为空');
   }
