@@ -269,7 +269,7 @@ def check_input(web):
     web.run(DRAG_REGION)
     before = web.run(OUTCOME, "plugin:window|outer_position", {})["value"]
     place = web.run(OUTCOME, "plugin:window|inner_position", {})["value"]
-    xtest_drag(place["x"] + 300, place["y"] + 18, 60, 40)
+    xtest_drag(place["x"] + 300, place["y"] + 18, 60, 40, manager_moves=True)
     moved = {"x": before["x"] + 60, "y": before["y"] + 40}
     got = web.run(WAIT_FOR_VALUE, "plugin:window|outer_position", {}, moved)
     results.append(check("a drag on the page's title bar moves the window", got == moved,

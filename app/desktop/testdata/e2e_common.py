@@ -114,6 +114,11 @@ class XTest:
                                                    ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                    ctypes.c_ulong]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                           ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.display = self.x11.XOpenDisplay(None)
 
     def __enter__(self):
@@ -144,6 +149,15 @@ class XTest:
 
     def button(self, button, down):
         self._send(lambda: self.xtst.XTestFakeButtonEvent(self.display, button, down, 0))
+
+    def keyboard_taken(self):
+        """Whether another program holds the keyboard, as the window manager does during a move."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        taken = self.x11.XGrabKeyboard(self.display, root, 0, 1, 1, 0) != 0
+        if not taken:
+            self.x11.XUngrabKeyboard(self.display, 0)
+        self.x11.XFlush(self.display)
+        return taken
 
     def _send(self, event):
         event()
@@ -212,11 +226,16 @@ def xtest_click(x, y, button):
         xtest.button(button, 0)
 
 
-def xtest_drag(x, y, dx, dy):
-    """A press of the first button at (x, y), a drag by (dx, dy) in steps and a release."""
+def xtest_drag(x, y, dx, dy, manager_moves=False):
+    """A press of the first button at (x, y), a drag by (dx, dy) in steps and a release. When the
+    press asks the window manager to move the window, the drag waits for the move to begin (the
+    manager takes the keyboard then): motion before it would be lost on a busy machine."""
     with XTest() as xtest:
         xtest.move(x, y)
         xtest.button(1, 1)
+        deadline = time.time() + STEP_TIMEOUT
+        while manager_moves and not xtest.keyboard_taken() and time.time() < deadline:
+            time.sleep(0.05)
         for i in range(1, 11):
             xtest.move(x + dx * i // 10, y + dy * i // 10)
         xtest.button(1, 0)

@@ -13,11 +13,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_common import (OUTCOME, WAIT_FOR_BRIDGE, WebDriver, check, free_port,  # noqa: E402
-                        private_home, stop_driver, summary, wait_for_driver, xtest_drag)
+from e2e_common import (OUTCOME, STEP_TIMEOUT, WAIT_FOR_BRIDGE, WebDriver, check,  # noqa: E402
+                        free_port, private_home, stop_driver, summary, wait_for_driver,
+                        xtest_drag)
 
 APP_ID = "com.tolvane.jieqi.desktop"
-QUIET = 0.9  # the save debounce and a margin
 
 
 class Program:
@@ -42,7 +42,8 @@ class Program:
                                 {"script": "return window.innerWidth", "args": []})
 
     def wait_for(self, want, what):
-        deadline = time.time() + 5
+        # The page, the shell and the window manager each take their turn on a busy machine.
+        deadline = time.time() + STEP_TIMEOUT
         while time.time() < deadline:
             got = what()
             if got == want:
@@ -61,9 +62,13 @@ def main():
         env = private_home(home)
         state_file = os.path.join(env["XDG_DATA_HOME"], APP_ID, "window-pos.json")
 
+        # The saved state; empty until the first save, which comes after the save's quiet period.
         def saved():
-            with open(state_file) as f:
-                return json.load(f)
+            try:
+                with open(state_file) as f:
+                    return json.load(f)
+            except FileNotFoundError:
+                return {}
 
         port = free_port()
         driver = subprocess.Popen([driver_binary, f"--port={port}"], env=env,
@@ -93,10 +98,9 @@ def main():
             rect = first.wait_for({"x": 150, "y": 60, "width": 490, "height": 641}, first.rect)
             results.append(check("a drag on the bottom edge keeps the board's shape", rect == {
                 "x": 150, "y": 60, "width": 490, "height": 641}, rect))
-            time.sleep(QUIET)
-            got = saved()
             want = {"floatBoardVisible": True, "floatMode": True, "floatW": 490, "floatH": 641,
                     "prevW": 916.0, "prevH": 668.0, "x": 150, "y": 60}
+            got = first.wait_for(want, saved)
             results.append(check("the move and the resize are saved", got == want, got))
             first.end()
 
@@ -112,9 +116,8 @@ def main():
             results.append(check("the saved float width", got == 490, got))
             second.call("os_save_window_state",
                         {"floatMode": False, "floatBoardVisible": True, "chromeHeight": 0})
-            time.sleep(QUIET)
-            results.append(check("leaving float mode is saved", saved().get("floatMode") is False,
-                                 saved()))
+            got = second.wait_for(False, lambda: saved().get("floatMode"))
+            results.append(check("leaving float mode is saved", got is False, saved()))
             second.end()
 
             third = Program(program, port)
