@@ -84,7 +84,9 @@ describe('finding the window of the scheme', () => {
     expect(controller.state.isConnected).toBe(connects);
     if (connects) expect(said()).toContain(`已连接窗口「${title}」`);
     else expect(said()).toContain(`未找到窗口「${pattern}」请点选棋盘窗口`);
-    expect(calls('os_get_alt_tab_windows')).toHaveLength(0);
+    // Found by title or not, no scan starts: a missing window is waited for under the pointer.
+    expect(controller.searching.value).toBe(!connects);
+    expect(calls('detect_board_probe')).toHaveLength(0);
   });
 
   it('warns of several matching windows and scans for the one with a board', async () => {
@@ -239,5 +241,46 @@ describe('while connected', () => {
     await vi.advanceTimersByTimeAsync(10);
     expect(vi.mocked(toast[kind]).mock.calls.map((c) => c[0])).toContain(text);
     expect(controller.state.isConnected).toBe(stays);
+  });
+});
+
+describe('the board picker and the view start', () => {
+  it.each([
+    ['no window', null, null, { message: '先连到游戏窗口', boards: [] }],
+    ['a failing picture', { hwnd: 100, title: '天天象棋', className: 'Game' }, '截屏任务失败', { message: '窗口「天天象棋」截图失败', boards: [] }],
+    ['a board', { hwnd: 100, title: '天天象棋', className: 'Game' }, null, { message: '', boards: [{ left: 60, top: 80, cellW: 60 }] }],
+  ])('lists %s', async (_, selectedWindow, failure, expected) => {
+    const { controller } = await started({ gameClients: [client(100, '天天象棋')] }, '', { selectedWindow });
+    const invoke = fake.shell.invoke;
+    if (failure) fake.shell.invoke = (name, args) => (name === 'detect_board_picker' ? Promise.reject(failure) : invoke(name, args));
+    await controller.openPicker();
+    expect(controller.picker).toMatchObject({ open: true, busy: false, ...expected });
+  });
+
+  it('sets the chosen board, closes and reconnects', async () => {
+    const { controller, made, settings } = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
+    await controller.toggleConnection();
+    await controller.openPicker();
+    await controller.pickListedBoard(0);
+    expect(controller.picker).toMatchObject({ open: false, chosen: 1 });
+    expect(settings.bridge.selectedBoard).toMatchObject({ hwnd: 100, left: 60, top: 80, gridWidth: 60 });
+    expect(made.stops).toBe(1);
+    expect(made.starts).toBe(2);
+    expect(controller.state.isConnected).toBe(true);
+  });
+
+  it.each([
+    [{ minimized: true }, null],
+    [{ hwnd: 9, title: '已关闭' }, null],
+    [{}, 100],
+  ])('forgets a remembered window that is minimised or gone (%o)', async (change, kept) => {
+    const { controller, settings } = await started({ windows: [client(100, '天天象棋', { minimized: !!(change as { minimized?: boolean }).minimized })] }, '', {
+      selectedWindow: { hwnd: 100, title: '天天象棋', className: 'Game', ...change },
+    });
+    await controller.startView();
+    expect(settings.bridge.selectedWindow?.hwnd ?? null).toBe(kept);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(controller.notice.notice).toMatchObject({ kind: 'discover', title: '天天象棋' });
+    await controller.leaveView();
   });
 });

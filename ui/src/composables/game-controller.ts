@@ -16,6 +16,7 @@ import { connectReason } from '../controller/connect-reason';
 import { createWindowBridge } from '../controller/window-bridge';
 import { plainWindow, schemeWindows, windowName, type GameWindow } from '../controller/window-rules';
 import { createWindowSearch } from '../controller/window-search';
+import { createDiscovery } from '../controller/discovery';
 
 export type EngineUse = 'idle' | 'game' | 'analysis';
 
@@ -48,6 +49,7 @@ export function createGameController(deps: ControllerDeps = {}) {
     isConnected: false, boardReady: false, isMirror: false, autoPlayRed: false, autoPlayBlack: false,
     engineUse: 'idle' as EngineUse, banMove: false, lastAnalysis: null as unknown, windowTitle: '',
   });
+  const windows = shallowRef<GameWindow[]>([]);
   const runtime = shallowRef<ReturnType<typeof createWindowBridge>['runtime'] | null>(null);
   let coord: CoordManager | null = null;
   let sessionHwnd: number | null = null;
@@ -80,6 +82,16 @@ export function createGameController(deps: ControllerDeps = {}) {
     warn: toast.warning,
     info: toast.info,
     now,
+  });
+
+  const discovery = createDiscovery({
+    enabled: () => settings.bridge.boardWindowNotify !== false,
+    searching: () => search.searching.value,
+    connected: () => (state.isConnected && targetHwnd !== null ? { hwnd: targetHwnd, title: state.windowTitle } : null),
+    spectating: () => !!settings.bridge.analysisMode,
+    altTabWindows: () => systemCommands.getAltTabWindows(),
+    showsBoard: search.showsBoard,
+    icons: (hwnds) => systemCommands.getWindowIcons(hwnds),
   });
 
   // The board of the window to analyse: the one holding the saved board's centre, else the first.
@@ -144,10 +156,13 @@ export function createGameController(deps: ControllerDeps = {}) {
       if (!target.hwnd && !target.title) throw new Error('窗口信息无效：缺少 hwnd 和 title');
       await startConnection(target);
       toast.success(`已连接窗口${windowName(target.title)}`);
+      discovery.connectionStarted();
       return true;
     } catch (error) {
       toast.lasting(`连线失败：${messageOf(error)}`, 5000);
       return false;
+    } finally {
+      void discovery.run();
     }
   }
 
@@ -253,6 +268,7 @@ export function createGameController(deps: ControllerDeps = {}) {
     state.boardReady = false;
     state.lastAnalysis = null;
     state.windowTitle = '';
+    discovery.connectionEnded();
     if (disconnecting) return disconnecting;
     const running = runtime.value;
     const hwnd = sessionHwnd;
@@ -391,22 +407,96 @@ export function createGameController(deps: ControllerDeps = {}) {
   // The view's start: a remembered window that is gone or minimised is forgotten.
   async function startView() {
     const remembered = settings.bridge.selectedWindow;
-    if (!remembered) return;
-    try {
-      if ((await systemCommands.validateWindow(plainWindow(remembered))).minimized) clearSelection();
-    } catch {
-      clearSelection();
+    if (remembered) {
+      try {
+        if ((await systemCommands.validateWindow(plainWindow(remembered))).minimized) clearSelection();
+      } catch {
+        clearSelection();
+      }
     }
+    try {
+      const own = globalThis.document?.title;
+      windows.value = (await systemCommands.getAltTabWindows()).filter((w) => w.title !== own);
+    } catch (error) {
+      console.warn('读取窗口列表失败', error);
+    }
+    discovery.start();
   }
 
   function leaveView() {
     search.stopSearching();
     search.stopHover();
+    discovery.stop();
     return stopBridge(true);
   }
 
+  // The board picker: the boards of the selected window, to choose the one to analyse.
+  const picker = reactive({ open: false, busy: false, boards: [] as (BoardCandidate & { selected: boolean })[], message: '', chosen: 0 });
+
+  async function listBoards() {
+    const window = settings.bridge.selectedWindow as GameWindow | null;
+    picker.message = '';
+    if (!window) {
+      picker.boards = [];
+      picker.message = '先连到游戏窗口';
+      return;
+    }
+    picker.busy = true;
+    try {
+      const answer = await detectionCommands.boardPicker({ hwnd: window.hwnd, options: { mode: variant(), format: 'board' } });
+      const boards = ((answer?.boards ?? []) as unknown as BoardCandidate[]).slice().sort((a, b) => a.left - b.left || a.top - b.top);
+      const saved = chooseBoard(boards, window.hwnd);
+      const marked = settings.bridge.selectedBoard?.hwnd === window.hwnd;
+      picker.boards = boards.map((b) => ({ ...b, selected: marked && b === saved }));
+    } catch (error) {
+      console.warn('选盘截图失败', error);
+      picker.boards = [];
+      picker.message = `窗口${windowName(window.title)}截图失败`;
+    } finally {
+      picker.busy = false;
+    }
+  }
+
+  async function openPicker() {
+    picker.open = true;
+    await listBoards();
+  }
+
+  async function pickListedBoard(index: number) {
+    const window = settings.bridge.selectedWindow as GameWindow | null;
+    const board = picker.boards[index];
+    if (!window || !board) return;
+    try {
+      await setBoard(window.hwnd, board);
+      picker.chosen = index + 1;
+      picker.open = false;
+      if (state.isConnected) {
+        await stopBridge(true);
+        await connectToWindow(window, false);
+      }
+    } catch (error) {
+      console.warn('棋盘切换失败', error);
+      toast.error('棋盘切换失败');
+    }
+  }
+
+  // The notices' buttons.
+  const notices = {
+    connect: (window: GameWindow, mode: '连线' | '观战') => connectAs(window, mode),
+    stopNotifying() {
+      settings.bridge.boardWindowNotify = false;
+      discovery.close();
+      toast.info('棋盘提醒已关闭可在连线设置中开启');
+    },
+    spectate: (window: GameWindow) => connectAs(window, '观战'),
+    ignore: (hwnd: number) => discovery.ignore(hwnd),
+    disconnect: () => stopBridge(),
+    toggleMode: () => handleAnalysisModeToggle(),
+    close: () => discovery.close(),
+  };
+
   return {
-    state, runtime, leaveView, searching: search.searching, toggleConnection, handleShortcut, startConnection, stopBridge, connectToWindow,
+    state, runtime, windows, notice: discovery.state, notices, leaveView, picker, openPicker, listBoards, pickListedBoard, searching: search.searching, toggleConnection, handleShortcut, startConnection, stopBridge, connectToWindow,
     connectAs, handleAnalysisModeToggle, handleAutoClickToggle, handleBanMoveToggle, toggleAutoPlayRed, toggleAutoPlayBlack,
     adjustJieqiPool, startView, pointerLeft: search.pointerLeft,
   };
