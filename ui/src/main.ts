@@ -14,7 +14,9 @@ import { createAppRouter } from './router';
 import { setEventTracker } from './remote/app-events';
 import { createEventLog, postWithKeepalive, watchPage } from './remote/event-log';
 import { preloadSounds } from './sound';
+import { startSessionMemory } from './composables/session-memory';
 import { useEngineStore } from './stores/engine';
+import { useGameStore } from './stores/game';
 import { useRecordStore } from './stores/records';
 import { onStoreReload } from './stores/reload';
 import { useSettingsStore } from './stores/settings';
@@ -42,7 +44,10 @@ async function startEngines() {
 }
 
 if (NativeChannel.available()) {
-  useSettingsStore(pinia).initialize().catch((error) => console.error('设置加载失败:', error));
+  useSettingsStore(pinia)
+    .initialize()
+    .then(() => startSessionMemory(useGameStore(pinia)))
+    .catch((error) => console.error('设置加载失败:', error));
   onStoreReload(startEngines);
   onStoreReload(() => useRecordStore(pinia).reload());
 }
