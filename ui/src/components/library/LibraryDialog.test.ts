@@ -48,7 +48,7 @@ describe('开局库 dialog', () => {
     (dialog().querySelector('[data-action="add-library"]') as HTMLElement).click();
     await flushPromises();
     await vi.waitFor(() =>
-      expect(fake.parts.library.localLibraries.map((l: { path: string }) => l.path)).toEqual(['/b/main.obk', '/b/side.obk', '/b/new.OBK']));
+      expect((fake.parts.library.localLibraries as { path: string }[]).map((l) => l.path)).toEqual(['/b/main.obk', '/b/side.obk', '/b/new.OBK']));
     expect(commands()).toEqual(['book_list', 'book_clear_cache', 'book_warmup', 'book_save_batch']);
   });
 });
