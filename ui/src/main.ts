@@ -11,9 +11,12 @@ import { SERVICE_BASE } from './build-settings';
 import './app.css';
 import { ON_DEMAND, onDemand } from './on-demand';
 import { createAppRouter } from './router';
+import { setEventTracker } from './remote/app-events';
 import { createEventLog, postWithKeepalive, watchPage } from './remote/event-log';
 import { preloadSounds } from './sound';
+import { startSessionMemory } from './composables/session-memory';
 import { useEngineStore } from './stores/engine';
+import { useGameStore } from './stores/game';
 import { useRecordStore } from './stores/records';
 import { onStoreReload } from './stores/reload';
 import { useSettingsStore } from './stores/settings';
@@ -27,7 +30,9 @@ app.use(TDesign);
 app.provide(ON_DEMAND, onDemand);
 app.mount('#app');
 // Where the event log's machine identifier comes from is not settled yet: until then it sends nothing.
-watchPage(createEventLog({ endpoint: SERVICE_BASE, storage: localStorage, post: postWithKeepalive, machineId: () => null }), window);
+const eventLog = createEventLog({ endpoint: SERVICE_BASE, storage: localStorage, post: postWithKeepalive, machineId: () => null });
+watchPage(eventLog, window);
+setEventTracker(eventLog.track);
 preloadSounds();
 // The engine list and the variant's engine, once the settings are in.
 async function startEngines() {
@@ -39,7 +44,10 @@ async function startEngines() {
 }
 
 if (NativeChannel.available()) {
-  useSettingsStore(pinia).initialize().catch((error) => console.error('设置加载失败:', error));
+  useSettingsStore(pinia)
+    .initialize()
+    .then(() => startSessionMemory(useGameStore(pinia)))
+    .catch((error) => console.error('设置加载失败:', error));
   onStoreReload(startEngines);
   onStoreReload(() => useRecordStore(pinia).reload());
 }

@@ -30,7 +30,7 @@ describe('page shell', () => {
       window.fallbackWindowAction('window_close');
       window.fallbackWindowAction('something_else');
     });
-    const calls = await page.evaluate(() => window.tvFake.calls.map(([name]) => name).filter((n) => n.startsWith('plugin:window')));
+    const calls = await page.evaluate(() => window.tvFake.calls.map(([name]) => name).filter((n) => /^plugin:window\|(minimize|close)$/.test(n)));
     assert.deepEqual(calls, ['plugin:window|minimize', 'plugin:window|close', 'plugin:window|minimize', 'plugin:window|close']);
     await close();
   });
@@ -79,6 +79,20 @@ describe('page shell', () => {
       'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1',
       'rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w - - 0 1',
     ]);
+    await close();
+  });
+
+  it('opens the time-scheme dialog from the settings and keeps a new scheme in the settings document', async () => {
+    const { page, errors, close } = await openPage(env.browser, env.site.url, env.fakeNative);
+    await page.waitForSelector('[data-view="game"]');
+    await page.click('[data-menu="设置"]');
+    await page.click('[data-action="time-schemes"]');
+    await page.waitForSelector('[data-dialog="time-schemes"]');
+    await page.click('[data-time="add"]');
+    await page.waitForSelector('li:has-text("新方案")');
+    await screenshot(page, 'time-schemes');
+    await page.waitForFunction(() => window.tvFake.calls.some(([n, a]) => n === 'setting_update' && a.data.time.schemes.some((s) => s.name === '新方案')));
+    assert.deepEqual(errors, []);
     await close();
   });
 

@@ -31,7 +31,10 @@ beforeEach(async () => {
     vi.spyOn(toast, kind).mockImplementation((text: string) => void toasts.push(text));
   }
 });
-afterEach(() => {
+afterEach(async () => {
+  // A settings write still pending would run in the next test, and its store action would make
+  // this test's Pinia the active one there.
+  await useSettingsStore().flushPersist();
   delete window.tvShell;
   vi.restoreAllMocks();
 });
