@@ -13,6 +13,7 @@ import { useRecordStore } from '../stores/records';
 import { useSettingsStore } from '../stores/settings';
 import { toast } from '../toast';
 import { connectReason } from '../controller/connect-reason';
+import { analysisConfig } from '../controller/bridge-analysis';
 import { createWindowBridge } from '../controller/window-bridge';
 import { plainWindow, schemeWindows, windowName, type GameWindow } from '../controller/window-rules';
 import { createWindowSearch } from '../controller/window-search';
@@ -47,7 +48,7 @@ export function createGameController(deps: ControllerDeps = {}) {
   const view = useGameStore();
   const state = reactive({
     isConnected: false, boardReady: false, isMirror: false, autoPlayRed: false, autoPlayBlack: false,
-    engineUse: 'idle' as EngineUse, banMove: false, lastAnalysis: null as unknown, windowTitle: '',
+    engineUse: 'idle' as EngineUse, banMove: null as string | null, lastAnalysis: null as { move?: string } | null, windowTitle: '',
   });
   const windows = shallowRef<GameWindow[]>([]);
   const runtime = shallowRef<ReturnType<typeof createWindowBridge>['runtime'] | null>(null);
@@ -202,7 +203,7 @@ export function createGameController(deps: ControllerDeps = {}) {
       console.info('目标窗口已还原，连线已恢复');
       toast.success('目标窗口已还原连线继续');
     },
-    onAnalysis: (recommendation: unknown) => {
+    onAnalysis: (recommendation: { move?: string }) => {
       state.lastAnalysis = recommendation;
     },
   };
@@ -212,7 +213,7 @@ export function createGameController(deps: ControllerDeps = {}) {
     return {
       spectating: !!settings.bridge.analysisMode, autoClick: !!settings.bridge.autoClick,
       autoPlayRed: state.autoPlayRed, autoPlayBlack: state.autoPlayBlack, stepTime: time?.stepTime,
-      analysis: { engineUse: state.engineUse, engineSearch: settings.engineSearch, library: settings.library, time },
+      analysis: analysisConfig({ time, engineSearch: settings.engineSearch, library: settings.library }),
     };
   };
 
@@ -236,7 +237,7 @@ export function createGameController(deps: ControllerDeps = {}) {
       coord = new CoordManager();
       const made = createBridge({
         target, rule: variant(), coordManager: coord, engineService: useEngineFront().service,
-        scheme: () => scheme() ?? {}, settings: bridgeSettings, getBanMove: () => state.banMove,
+        scheme: () => scheme() ?? {}, settings: bridgeSettings, getBanMove: () => state.banMove, gameRule: () => settings.gameSettings.gameRule,
         configSources: [() => settings.bridge, () => scheme(), () => [state.autoPlayRed, state.autoPlayBlack], () => settings.time],
         engineUsage: () => [state.engineUse, settings.engineSearch, settings.library], callbacks,
       });
@@ -374,8 +375,9 @@ export function createGameController(deps: ControllerDeps = {}) {
     applyConfig();
   }
 
+  // 变招: the recommended move is banned, or the ban lifted.
   function handleBanMoveToggle() {
-    state.banMove = !state.banMove;
+    state.banMove = state.banMove ? null : (state.lastAnalysis?.move ?? null);
     if (state.isConnected) runtime.value?.service.analyzeCurrent();
   }
 

@@ -6,7 +6,8 @@ import {
   AutoRestartPlugin, bridgeConfigFromScheme, createBridgeRuntime, createCapturer, createFeatures, createFullRecognizer, CoordManager, Mover,
   type BridgeRuntimeOptions, type BridgeSettings, type SchemeForBridge, type TargetWindow,
 } from '../packages/chess-bridge';
-import type { Variant } from '../packages/chess-game';
+import type { RuleName, Variant } from '../packages/chess-game';
+import { analyzerFactory } from './bridge-analysis';
 
 export interface WindowBridgeOptions {
   target: TargetWindow;
@@ -17,7 +18,8 @@ export interface WindowBridgeOptions {
   settings: () => BridgeSettings;
   configSources: WatchSource[];
   engineUsage: WatchSource;
-  getBanMove: () => unknown;
+  getBanMove: () => string | null;
+  gameRule: () => RuleName;
   callbacks: Pick<BridgeRuntimeOptions, 'onSync' | 'onCommit' | 'onError' | 'onTargetWindowClosed' | 'onTargetGameOver' | 'onConnectionLost' | 'onPaused' | 'onResumed' | 'onAnalysis'>;
 }
 
@@ -36,6 +38,7 @@ export function createWindowBridge(options: WindowBridgeOptions) {
     rule: options.rule,
     sleep,
     getBanMove: options.getBanMove,
+    analyzerFactory: analyzerFactory(options.gameRule),
     buildBridgeConfig,
     buildAnalysisConfig: () => options.settings().analysis,
     extraPlugins: [new AutoRestartPlugin({ automationApi: automationCommands, target, sleep })],
