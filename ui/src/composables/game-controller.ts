@@ -13,7 +13,6 @@ import { useRecordStore } from '../stores/records';
 import { useSettingsStore } from '../stores/settings';
 import { toast } from '../toast';
 import { connectReason } from '../controller/connect-reason';
-import { analysisConfig } from '../controller/bridge-analysis';
 import { createWindowBridge } from '../controller/window-bridge';
 import { plainWindow, schemeWindows, windowName, type GameWindow } from '../controller/window-rules';
 import { createWindowSearch } from '../controller/window-search';
@@ -213,7 +212,7 @@ export function createGameController(deps: ControllerDeps = {}) {
     return {
       spectating: !!settings.bridge.analysisMode, autoClick: !!settings.bridge.autoClick,
       autoPlayRed: state.autoPlayRed, autoPlayBlack: state.autoPlayBlack, stepTime: time?.stepTime,
-      analysis: analysisConfig({ time, engineSearch: settings.engineSearch, library: settings.library }),
+      analysis: { engineUse: state.engineUse, engineSearch: settings.engineSearch, library: settings.library, time },
     };
   };
 
@@ -237,7 +236,8 @@ export function createGameController(deps: ControllerDeps = {}) {
       coord = new CoordManager();
       const made = createBridge({
         target, rule: variant(), coordManager: coord, engineService: useEngineFront().service,
-        scheme: () => scheme() ?? {}, settings: bridgeSettings, getBanMove: () => state.banMove, gameRule: () => settings.gameSettings.gameRule,
+        scheme: () => scheme() ?? {}, settings: bridgeSettings, getBanMove: () => state.banMove,
+        books: { activePath: () => settings.library.activeLibraryPath, cloudEnabled: () => settings.library.cloudLibraryEnabled },
         configSources: [() => settings.bridge, () => scheme(), () => [state.autoPlayRed, state.autoPlayBlack], () => settings.time],
         engineUsage: () => [state.engineUse, settings.engineSearch, settings.library], callbacks,
       });
