@@ -2,7 +2,7 @@
 # Builds every fuzz target (clang 16, AddressSanitizer and UndefinedBehaviorSanitizer) and runs
 # each for SECONDS (default 60) on its seed corpus, or until it has made RUNS executions when RUNS
 # is given and comes first; 0 seconds runs each seed once and nothing more. FUZZ_ONLY=REGEX runs
-# only the targets whose name matches. Prints per target the executions, executions per second,
+# only the targets whose name matches, FUZZ_JOBS=N runs N targets at a time. Prints per target the executions, executions per second,
 # coverage and crashes; a crash input is kept in build-fuzz/crashes/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,15 +21,14 @@ rm -rf "$seeds"
 "$root/engine/fuzz/make_seeds.sh" "$seeds"
 "$root/app/fuzz/make_seeds.sh" "$seeds"
 
-passed=0 failed=0
-printf '%-22s %14s %10s %8s %8s\n' target executions 'per s' coverage crashes
-while read -r program; do
+# One target's run; its line of figures goes to logs/<target>.result.
+fuzz_one() {
+  local program=$1 name work crashes log runs rate coverage found
   name=$(basename "$program")
-  grep -Eq -- "$only" <<<"$name" || continue
   work=$build/work/$name crashes=$build/crashes/$name log=$build/logs/$name.log
   mkdir -p "$work" "$crashes" "$(dirname "$log")" "$seeds/$name"
   # New inputs go to the work folder; the seeds stay as the script made them.
-  limit=(-max_total_time="$seconds")
+  local limit=(-max_total_time="$seconds")
   [[ -n $runs_limit ]] && limit+=(-runs="$runs_limit")
   [[ $seconds == 0 ]] && limit=(-runs=0)
   "$program" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$crashes/" \
@@ -38,13 +37,33 @@ while read -r program; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   found=$(find "$crashes" -type f | wc -l)
-  printf '%-22s %14s %10s %8s %8s\n' "$name" "${runs:-?}" "${rate:-?}" "${coverage:-?}" "$found"
-  if [[ $found -eq 0 && -n $runs ]]; then
+  printf '%-22s %14s %10s %8s %8s\n' "$name" "${runs:-?}" "${rate:-?}" "${coverage:-?}" "$found" \
+    >"$build/logs/$name.result"
+}
+
+# FUZZ_JOBS targets at a time (default 1), each on one core.
+programs=()
+while read -r program; do
+  grep -Eq -- "$only" <<<"$(basename "$program")" && programs+=("$program")
+done < <(find "$build/engine/fuzz" "$build/app/fuzz" -maxdepth 1 -name '*_fuzz' -type f -executable | sort)
+for program in "${programs[@]}"; do
+  while (($(jobs -rp | wc -l) >= ${FUZZ_JOBS:-1})); do wait -n || true; done
+  fuzz_one "$program" &
+done
+wait
+
+passed=0 failed=0
+printf '%-22s %14s %10s %8s %8s\n' target executions 'per s' coverage crashes
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  cat "$build/logs/$name.result"
+  read -r _ runs _ _ found <"$build/logs/$name.result"
+  if [[ $found == 0 && $runs != "?" ]]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    tail -n 40 "$log"  # the report and the input in Base64, kept in the run's output
+    tail -n 40 "$build/logs/$name.log"  # the report and the input in Base64, kept in the run's output
   fi
-done < <(find "$build/engine/fuzz" "$build/app/fuzz" -maxdepth 1 -name '*_fuzz' -type f -executable | sort)
+done
 echo "fuzz: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

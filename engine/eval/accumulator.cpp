@@ -64,10 +64,11 @@ void clear(FeatureSet& set) {
 }
 
 // values = src_values + the rows of `add` - the rows of `sub`, and psqt likewise (in place when
-// the sources are the destinations).
-void apply_rows(const QnnNet& net, std::int16_t* values, const std::int16_t* src_values,
-                std::int32_t* psqt, const std::int32_t* src_psqt, const std::uint16_t* add,
-                int n_add, const std::uint16_t* sub, int n_sub) {
+// the sources are the destinations). Flattened: as calls, the kernels cost a tenth of an update.
+[[gnu::flatten]] void apply_rows(const QnnNet& net, std::int16_t* values,
+                                 const std::int16_t* src_values, std::int32_t* psqt,
+                                 const std::int32_t* src_psqt, const std::uint16_t* add, int n_add,
+                                 const std::uint16_t* sub, int n_sub) {
     simd::accumulate<simd::Vec>(values, src_values, net.feature_weights, net.width, add, n_add, sub,
                                 n_sub);
 
@@ -115,12 +116,16 @@ void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* 
         bits &= bits - 1;
         return std::uint16_t(bit + board_base + (-(bit >= kBoardFeaturesPerBucket) & pool_step));
     };
-    int sorted = 0;
-    for (int w = 0; w < kSetWords; ++w)
-        for (std::uint64_t bits = now[w]; bits;) features[sorted++] = feature_of(w, bits);
+    // Summed from the biases, the rows are read in ascending order; a difference needs no order.
+    auto sum_sorted = [&](std::int16_t* to_values, std::int32_t* to_psqt) {
+        int sorted = 0;
+        for (int w = 0; w < kSetWords; ++w)
+            for (std::uint64_t bits = now[w]; bits;) features[sorted++] = feature_of(w, bits);
+        sum_features(net, features, count, to_values, to_psqt);
+    };
 
     RefreshEntry* e = cache_entry(perspective, bucket, mirror);
-    if (!e) return sum_features(net, features, count, values, psqt);
+    if (!e) return sum_sorted(values, psqt);
 
     const std::uint32_t generation = net.net_generation.load(std::memory_order_relaxed);
     if (e->net_generation != generation) e->count = -1, e->net_generation = generation;
@@ -138,7 +143,7 @@ void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* 
     // Wrapping sums come out the same in any order, so a difference larger than the set itself
     // is summed from the biases instead.
     if (e->count < 0 || n_add + n_sub > count) {
-        sum_features(net, features, count, e->values, e->psqt);
+        sum_sorted(e->values, e->psqt);
     } else if (n_add + n_sub) {
         apply_rows(net, e->values, e->values, e->psqt, e->psqt, added, n_add, removed, n_sub);
     }

@@ -29,11 +29,11 @@ void accumulator_refresh(const Position& pos, Accumulator& acc);
 // Computes `acc` from its parent's and the move between them (a null move when !delta.valid).
 void accumulator_update(const Accumulator& parent, Accumulator& acc, const FeatureDelta& delta);
 
-// The sums of `features` (sorted here in place) from `perspective` with a king bucket and mirror,
-// into one perspective's `values` (W entries) and `psqt` (16). The features are distinct board
-// features of that bucket and pool features. Adds and subtracts only what differs from the last
-// set that the calling thread computed for the same perspective, bucket and mirror under the same
-// net, or sums from the biases when that is less.
+// The sums of `features` (reordered here in place) from `perspective` with a king bucket and
+// mirror, into one perspective's `values` (W entries) and `psqt` (16). The features are distinct
+// board features of that bucket and pool features. Adds and subtracts only what differs from the
+// last set that the calling thread computed for the same perspective, bucket and mirror under the
+// same net, or sums from the biases when that is less.
 void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* features, int count,
                         std::int16_t* values, std::int32_t* psqt);
 

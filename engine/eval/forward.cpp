@@ -110,8 +110,9 @@ constexpr std::uint16_t kAllGroups[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 
 }  // namespace
 
-int qnn_forward(const Accumulator& acc, int side, std::int32_t* psqt_out,
-                std::int32_t* positional_out) {
+// Flattened: as calls, the kernels and their dispatch cost a tenth of the pass.
+[[gnu::flatten]] int qnn_forward(const Accumulator& acc, int side, std::int32_t* psqt_out,
+                                 std::int32_t* positional_out) {
     const QnnNet& net = qnn_net;
     const int width = net.width;
     const int count = acc.piece_count;
@@ -123,7 +124,7 @@ int qnn_forward(const Accumulator& acc, int side, std::int32_t* psqt_out,
     const int n_groups =
         simd::transform<simd::Vec>(acc.values[side], acc.values[side ^ 1], width, x, nz);
 
-    alignas(64) std::int32_t y1[32];
+    alignas(64) std::int32_t y1[64];  // room for the widest layer the kernels are built for
     affine_layer(x, nz, n_groups, st.l1_weights, st.l1_weights16, st.l1, st.l1_biases, y1);
 
     alignas(64) std::uint8_t x2[64] = {};

@@ -144,7 +144,7 @@ void affine(const std::uint8_t* x, const std::uint16_t* groups, int n_groups, co
             int outputs, const std::int32_t* bias, std::int32_t* y) {
     with_outputs(outputs, [&](auto n) {
         constexpr int N = n();
-        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, int g) {
+        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, std::size_t g) {
             std::int32_t four;
             std::memcpy(&four, x + 4 * g, 4);
             const auto in = V::set1_32(four);
@@ -160,7 +160,7 @@ void affine16(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
               const std::int16_t* w, int outputs, const std::int32_t* bias, std::int32_t* y) {
     with_outputs(outputs, [&](auto n) {
         constexpr int N = n();
-        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, int g) {
+        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, std::size_t g) {
             const std::uint8_t* in = x + 4 * g;
             const auto low = V::set1_32(in[0] | in[1] << 16);
             const auto high = V::set1_32(in[2] | in[3] << 16);

@@ -27,10 +27,11 @@ printf 'startpos' >"$out/position_fuzz/start"
 printf 'startpos moves b2e2C h9g7n e2e6 c6c5p e0e1 a9a7r' >"$out/position_fuzz/moves"
 printf 'startpos moves a0a1Rx b0c2' >"$out/position_fuzz/history"
 
-# Small inputs keep the runs fast: a mostly-zero net packs into 2 KB; raw images are cut to the
-# header, which the loader reads first.
-python3 "$make_net" material "$seeds_tmp/material" >/dev/null
-python3 "$make_net" material "$seeds_tmp/material_v3" --version 3 --l1 32 --sq2 >/dev/null
+# Small inputs keep the runs fast: a mostly-zero net of the narrowest width packs into 2 KB and
+# decodes to the smallest image there is; raw images are cut to the header, which the loader reads
+# first.
+python3 "$make_net" material "$seeds_tmp/material" --width 32 >/dev/null
+python3 "$make_net" material "$seeds_tmp/material_v3" --width 32 --version 3 --l1 32 --sq2 >/dev/null
 python3 "$make_net" compress Z "$seeds_tmp/material" "$out/net_compressed_fuzz/v1" >/dev/null
 python3 "$make_net" compress Z "$seeds_tmp/material_v3" "$out/net_compressed_fuzz/v3" >/dev/null
 cp "$out/net_compressed_fuzz/v1" "$out/net_load_fuzz/compressed"

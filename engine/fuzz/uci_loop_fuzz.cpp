@@ -31,12 +31,17 @@ bool costly(const std::string& word, const std::string& line) {
            text.find("evalfile") != std::string::npos;
 }
 
-// "go nodes 256" and the line's own limits, less those that would let it run long or wait.
+// "go nodes 64" and the line's own limits, less those that would let it run long or wait. A
+// number is read from the front of a token and the rest of it read as the next word ("depth
+// 3perft 9"), so a token holding such a word anywhere goes too.
 std::string capped_go(std::istringstream& args) {
-    std::string line = "go nodes 256";
-    for (std::string token; args >> token;)
-        if (token != "nodes" && token != "infinite" && token != "ponder" && token != "perft")
-            line += " " + token;
+    std::string line = "go nodes 64";
+    for (std::string token; args >> token;) {
+        bool uncapped = false;
+        for (const char* word : {"nodes", "infinite", "ponder", "perft"})
+            uncapped = uncapped || token.find(word) != std::string::npos;
+        if (!uncapped) line += " " + token;
+    }
     return line;
 }
 

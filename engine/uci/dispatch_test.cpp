@@ -51,15 +51,29 @@ TEST(TierBuilds, EachExportsOnlyItsMainEntry) {
     }
 }
 
+// Under AddressSanitizer the compiler gives every object a constructor and a destructor of its
+// own, at priority 99, that register the object's globals with the sanitizer; those are left for
+// the C runtime, and nothing else is.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerLists = true;
+#else
+constexpr bool kSanitizerLists = false;
+#endif
+
 TEST(TierBuilds, NoInitialiserIsLeftForTheCRuntime) {
     for (std::string_view tier : kTierNames) {
         const std::string object = std::string(JQ_DRAVONIX_TIERS) + "/" + tier_ns(tier) + ".o";
-        const std::string sections =
-            shell_output("objdump -h " + object + " | awk 'NR > 5 && NF == 7 {print $2}'");
-        EXPECT_NE(sections.find("jq_init_" + tier_ns(tier)), std::string::npos) << object;
+        const std::set<std::string> sections = lines_of(
+            shell_output("objdump -h " + object + " | awk 'NR > 5 && NF == 7 {print $2}'"));
+        EXPECT_TRUE(sections.count("jq_init_" + tier_ns(tier))) << object;
         for (const char* runtime_list :
              {".init_array", ".fini_array", ".preinit_array", ".ctors", ".dtors"}) {
-            EXPECT_EQ(sections.find(runtime_list), std::string::npos) << object << runtime_list;
+            for (const std::string& section : sections) {
+                const bool sanitizer_list = kSanitizerLists && (section == ".init_array.00099" ||
+                                                                section == ".fini_array.00099");
+                EXPECT_TRUE(section.find(runtime_list) == std::string::npos || sanitizer_list)
+                    << object << " " << section;
+            }
         }
     }
 }

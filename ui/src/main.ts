@@ -14,8 +14,9 @@ import { createAppRouter } from './router';
 import { createEventLog, postWithKeepalive, watchPage } from './remote/event-log';
 import { preloadSounds } from './sound';
 import { useEngineStore } from './stores/engine';
+import { useRecordStore } from './stores/records';
+import { onStoreReload } from './stores/reload';
 import { useSettingsStore } from './stores/settings';
-import { whenIdle } from './idle';
 import { NativeChannel } from './native/channel';
 
 const app = createApp(App);
@@ -28,8 +29,9 @@ app.mount('#app');
 // Where the event log's machine identifier comes from is not settled yet: until then it sends nothing.
 watchPage(createEventLog({ endpoint: SERVICE_BASE, storage: localStorage, post: postWithKeepalive, machineId: () => null }), window);
 preloadSounds();
-// The engine list and the variant's engine once the settings are in and the page is idle.
+// The engine list and the variant's engine, once the settings are in.
 async function startEngines() {
+  await useSettingsStore(pinia).initialize();
   const engines = useEngineStore(pinia);
   engines.install();
   await engines.reload();
@@ -37,8 +39,7 @@ async function startEngines() {
 }
 
 if (NativeChannel.available()) {
-  useSettingsStore(pinia)
-    .initialize()
-    .then(() => whenIdle(() => startEngines().catch((error) => console.error('Store 数据加载失败:', error))))
-    .catch((error) => console.error('设置加载失败:', error));
+  useSettingsStore(pinia).initialize().catch((error) => console.error('设置加载失败:', error));
+  onStoreReload(startEngines);
+  onStoreReload(() => useRecordStore(pinia).reload());
 }

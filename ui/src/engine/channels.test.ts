@@ -45,7 +45,8 @@ describe('engine channels', () => {
     await service.switchEngine('p1');
     const result = await service.search('F w', { depth: 6 });
     await service.destroy();
-    expect(result).toEqual({ bestmove: 'h2e2', ponder: 'h9g7', score: { cp: 15 }, depth: 2, time: null });
+    expect(result).toMatchObject({ bestmove: 'h2e2', ponder: 'h9g7', score: { cp: 15 }, depth: 2, time: null });
+    expect(result.infos.map((i) => i.pv)).toEqual(['h2e2', 'h2e2 h9g7']);
     expect(engineCalls()).toEqual([
       ['engine_list', {}],
       ['engine_start', { engineConfig: { ...PROCESS, priority: 'below_normal' } }],

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { EngineSearchResult, SearchOptions } from '../packages/chess-engine';
 import { guardedSearch, type GuardedGame } from './guarded-search';
 
-const result = (bestmove: string): EngineSearchResult => ({ bestmove, ponder: null, score: { cp: 1 }, depth: 3, time: 5 });
+const result = (bestmove: string): EngineSearchResult => ({ bestmove, ponder: null, score: { cp: 1 }, depth: 3, time: 5, infos: [] });
 
 // The engine answers the first allowed move of its preference order.
 function engine(preference: string[]) {

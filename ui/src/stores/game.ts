@@ -167,13 +167,22 @@ export const useGameStore = defineStore('game', () => {
     return { ok: true };
   }
 
+  // A stored or opened record's game in place of the current one, shown at its start.
+  function load(next: Game) {
+    next.toStart();
+    game.value = markRaw(next);
+    arrows.value = [];
+    message.value = '';
+    changed();
+  }
+
   function setArrows(next: Arrow[]) {
     arrows.value = next;
   }
 
   return {
     game, revision, flipped, selected, arrows, message, position, fen, lastMove, status, ended,
-    start, targetsOf, makeMove, clickSquare, navigate, adjustPool, swapSide, setArrows,
+    start, load, targetsOf, makeMove, clickSquare, navigate, adjustPool, swapSide, setArrows,
     hasHidden: computed(() => position.value.board.some(isHidden)),
   };
 });

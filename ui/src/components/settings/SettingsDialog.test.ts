@@ -14,7 +14,10 @@ beforeEach(() => {
   window.tvShell = fake.shell;
   document.body.innerHTML = '';
 });
-afterEach(() => {
+afterEach(async () => {
+  // A write still pending would run in the next test, and its store action would make this test's
+  // Pinia the active one there.
+  await useSettingsStore().flushPersist();
   delete window.tvShell;
 });
 

@@ -6,6 +6,7 @@ import { gameStatus, playMove, positionFen } from '../chess-game';
 import type { BridgeConfig, StepTime } from './bridge-config';
 import { BridgePlugin, type BridgeContext, type Recommendation } from './bridge-plugin';
 import type { Mover } from './mover';
+import { sameTurn } from './screen-board';
 import type { SyncEvent } from './sync-types';
 
 const FIRST_RETRY_MS = 1500;
@@ -20,8 +21,6 @@ export interface AutoClickOptions {
   random?: () => number;
   setTimeout?: (fn: () => void, ms: number) => unknown;
 }
-
-const sameTurn = (a: string, b: string) => a.trim().split(/\s+/).slice(0, 2).join(' ') === b.trim().split(/\s+/).slice(0, 2).join(' ');
 
 export function stepDelayMs(stepTime: StepTime | undefined, plies: number, gameAgeMs: number): number {
   const fullMove = Math.floor(plies / 2) + 1;

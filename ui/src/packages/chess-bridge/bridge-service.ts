@@ -7,7 +7,7 @@ import type { BridgeContext, BridgeHost, Plugin, Recommendation } from './bridge
 import type { Outcome, Recognition, RecognizeContext } from './fast-path';
 import type { GameSync } from './game-sync';
 import { RateGate } from './rate-gate';
-import { boardOf } from './screen-board';
+import { boardOf, sameTurn } from './screen-board';
 import type { SyncEvent, SyncSnapshot } from './sync-types';
 import { Watchdog, type WatchdogOptions } from './watchdog';
 
@@ -52,7 +52,6 @@ export interface BridgeServiceOptions {
 type Item = SyncEvent | { outcome: Outcome; game: Game | null };
 
 const errorText = (err: unknown) => (err instanceof Error ? err.message : String(err));
-const sameTurn = (a: string, b: string) => a.trim().split(/\s+/).slice(0, 2).join(' ') === b.trim().split(/\s+/).slice(0, 2).join(' ');
 
 class Timing {
   spans: Record<string, number> = {};

@@ -66,3 +66,7 @@ export const cellsDiffering = (a: Board, b: Board) => {
   for (let i = 0; i < 90; i++) if ((a[i] ?? '') !== (b[i] ?? '')) cells.push(i);
   return cells;
 };
+
+// Two FENs of the same position with the same side named: placement and side fields alike.
+const turnOf = (fen: string) => fen.trim().split(/\s+/).slice(0, 2).join(' ');
+export const sameTurn = (a: string, b: string) => turnOf(a) === turnOf(b);

@@ -1,6 +1,6 @@
 // Move notation on positions of the game model; beside it because the round trip plays games.
 import { describe, expect, it } from 'vitest';
-import { fromChinese, JIEQI_START_FEN, readMove, toChinese, toWxf, XIANGQI_START_FEN } from '../chess-shared';
+import { fromChinese, fromWxf, JIEQI_START_FEN, readMove, toChinese, toWxf, XIANGQI_START_FEN } from '../chess-shared';
 import { Game } from './game';
 import { positionFromFen } from './position';
 
@@ -106,6 +106,30 @@ describe('round trip', () => {
       }
     }
     expect(checked).toBeGreaterThan(10000);
+    expect(failures.slice(0, 5)).toEqual([]);
+  });
+
+  it('every legal move of random xiangqi positions reads back from its WXF text', () => {
+    let seed = 5;
+    const random = () => ((seed = (seed * 48271) % 2147483647) / 2147483647);
+    const failures: string[] = [];
+    let checked = 0;
+    for (let g = 0; g < 4; g++) {
+      const game = new Game(XIANGQI_START_FEN);
+      for (let ply = 0; ply < 50; ply++) {
+        const moves = game.legalMoveTexts();
+        if (!moves.length) break;
+        const { board: cells, side } = game.position;
+        for (const move of moves) {
+          checked++;
+          const text = toWxf(cells, move);
+          const back = fromWxf(cells, text, side);
+          if (back !== move) failures.push(`${move} ${text} ${back}`);
+        }
+        game.play(moves[Math.floor(random() * moves.length)]);
+      }
+    }
+    expect(checked).toBeGreaterThan(5000);
     expect(failures.slice(0, 5)).toEqual([]);
   });
 });

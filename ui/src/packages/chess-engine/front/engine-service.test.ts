@@ -56,7 +56,8 @@ describe('engine service', () => {
     service.events.on('statusChange', (s) => statuses.push(s));
     const result = await service.search('F w', { depth: 8, multipv: 2, moves: ['a0a1'] });
     expect(sent).toEqual(['setoption name MultiPV value 2', 'position fen F w moves a0a1', 'go depth 8']);
-    expect(result).toEqual({ bestmove: 'h2e2', ponder: 'h9g7', score: { cp: 20 }, depth: 2, time: null });
+    expect(result).toEqual({ bestmove: 'h2e2', ponder: 'h9g7', score: { cp: 20 }, depth: 2, time: null, infos: service.infoDetails });
+    expect(result.infos.map((i) => i.depth)).toEqual([1, 2]);
     expect(statuses).toEqual([EngineStatus.SEARCHING, EngineStatus.IDLE]);
     expect([service.bestMove, service.lastPonderMove, service.searchFen]).toEqual(['h2e2', 'h9g7', 'F w']);
     expect(service.lines.map((l) => [l.move, l.score, l.depth])).toEqual([['h2e2', 20, 2]]);
@@ -85,7 +86,7 @@ describe('engine service', () => {
     const first = service.search('A w', { infinite: true });
     await turn();
     const second = service.search('B w', { depth: 3 });
-    expect(await first).toEqual({ bestmove: null, ponder: null, score: null, depth: null, time: null });
+    expect(await first).toEqual({ bestmove: null, ponder: null, score: null, depth: null, time: null, infos: [] });
     expect((await second).bestmove).toBe('h2e2');
     expect(sent).toEqual(['position fen A w', 'go infinite', 'stop', 'position fen B w', 'go depth 3']);
     expect(best.map((r) => r.bestmove)).toEqual(['h2e2']);

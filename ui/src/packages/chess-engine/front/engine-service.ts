@@ -18,6 +18,8 @@ export interface EngineSearchResult {
   score: Score | null;
   depth: number | null;
   time: number | null;
+  // The info records of the search.
+  infos: InfoRecord[];
 }
 
 export interface EngineServiceEvents extends Record<string, unknown> {
@@ -29,7 +31,7 @@ export interface EngineServiceEvents extends Record<string, unknown> {
 
 export const IDLE_WAIT_MS = 5000;
 const log = createLogger('EngineService');
-const CANCELLED: EngineSearchResult = { bestmove: null, ponder: null, score: null, depth: null, time: null };
+const CANCELLED: Omit<EngineSearchResult, 'infos'> = { bestmove: null, ponder: null, score: null, depth: null, time: null };
 const numberOrNull = (value: unknown) => (typeof value === 'number' ? value : null);
 
 interface PendingSearch {
@@ -65,6 +67,18 @@ export class EngineService {
 
   get protocol() {
     return this.adapter.protocol;
+  }
+
+  get isIdle() {
+    return this.status === EngineStatus.IDLE;
+  }
+
+  get isSearching() {
+    return this.status === EngineStatus.SEARCHING;
+  }
+
+  get isPondering() {
+    return this.status === EngineStatus.PONDERING;
   }
 
   async switchEngine(engineId: string): Promise<void> {
@@ -264,7 +278,7 @@ export class EngineService {
   private cancelPending() {
     const pending = this.pending;
     this.pending = null;
-    pending?.resolve({ ...CANCELLED });
+    pending?.resolve({ ...CANCELLED, infos: [] });
   }
 
   private setStatus(status: EngineStatus) {
@@ -315,6 +329,7 @@ export class EngineService {
       score: main?.score ?? null,
       depth: numberOrNull(main?.depth),
       time: numberOrNull(main?.time),
+      infos: this.infoDetails,
     };
     this.ponderFen = null;
     this.setStatus(EngineStatus.IDLE);

@@ -1,0 +1,83 @@
+// @vitest-environment happy-dom
+import { createPinia, setActivePinia } from 'pinia';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeNative, type FakeNative } from '../../../tests/fake-native';
+import { Game, recordFromGame } from '../../packages/chess-game';
+import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../../packages/chess-shared';
+import { useGameStore } from '../../stores/game';
+import { toast } from '../../toast';
+import { loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
+
+let fake: FakeNative;
+let toasts: string[];
+beforeEach(() => {
+  setActivePinia(createPinia());
+  fake = createFakeNative();
+  window.tvShell = fake.shell;
+  toasts = [];
+  for (const kind of ['success', 'error'] as const) vi.spyOn(toast, kind).mockImplementation((text: string) => void toasts.push(text));
+});
+afterEach(() => {
+  delete window.tvShell;
+  vi.restoreAllMocks();
+});
+
+function jieqiRecord() {
+  const game = new Game(JIEQI_START_FEN, { variant: 'jieqi' });
+  game.play('h2e2');
+  game.play('h7e7');
+  return recordFromGame(game, { metadata: { Title: '揭棋对局' } });
+}
+
+describe('record actions', () => {
+  it.each([
+    ['a Jieqi record', () => jieqiRecord(), false, '棋谱已加载'],
+    ['a xiangqi record in the Jieqi build', () => recordFromGame(new Game(XIANGQI_START_FEN)), false, '当前版本只支持揭棋棋谱'],
+    ['no record', () => null, false, '棋谱数据无效'],
+    ['any record while connected', () => jieqiRecord(), true, '连线中无法加载棋谱'],
+  ])('loads %s', (_, record, connected, text) => {
+    const before = useGameStore().game;
+    const loaded = loadRecord(record(), connected);
+    expect(toasts).toEqual([text]);
+    expect(useGameStore().game !== before).toBe(loaded);
+  });
+
+  it('shows a loaded record at its start with its moves kept', () => {
+    loadRecord(jieqiRecord());
+    const store = useGameStore();
+    expect(store.game.line()).toEqual([]);
+    store.game.toEnd();
+    expect(store.game.line().map((n) => n.notation?.slice(0, 4))).toEqual(['h2e2', 'h7e7']);
+  });
+
+  it('saves the shown game and opens it again from its PGN file', async () => {
+    loadRecord(jieqiRecord());
+    fake.script.dialogs.saveDialog.push('/棋谱/揭棋对局');
+    await saveRecord();
+    expect(fake.calls.find(([n]) => n === 'dialog_show_save_dialog')![1].options.defaultPath).toBe('揭棋对局');
+    useGameStore().start();
+    await openRecord('/棋谱/揭棋对局.pgn');
+    expect(toasts).toEqual(['棋谱已加载', '棋谱已保存', '棋谱已加载']);
+    useGameStore().game.toEnd();
+    expect(useGameStore().game.line()).toHaveLength(2);
+  });
+
+  it('says why a handed-over file does not open', async () => {
+    await openRecord('/棋谱/a.txt');
+    expect(toasts).toEqual(['棋谱打开失败：暂不支持此棋谱文件，支持：pgn,xqf,pfc,mxq,che,cbl,dhtmlxq,fen']);
+  });
+
+  it.each([
+    [{ key: 'o', ctrlKey: true }, 'BODY', true],
+    [{ key: 'S', ctrlKey: true }, 'BODY', true],
+    [{ key: 's', ctrlKey: true }, 'INPUT', false],
+    [{ key: 's' }, 'BODY', false],
+    [{ key: 'p', ctrlKey: true }, 'BODY', false],
+  ])('Ctrl shortcut %j in %s', (init, tag, taken) => {
+    const target = document.createElement(tag === 'BODY' ? 'div' : 'input');
+    document.body.append(target);
+    const event = new KeyboardEvent('keydown', init);
+    Object.defineProperty(event, 'target', { value: target });
+    expect(!!recordShortcut(event)).toBe(taken);
+  });
+});
