@@ -13,7 +13,9 @@ import { ON_DEMAND, onDemand } from './on-demand';
 import { createAppRouter } from './router';
 import { createEventLog, postWithKeepalive, watchPage } from './remote/event-log';
 import { preloadSounds } from './sound';
+import { startSessionMemory } from './composables/session-memory';
 import { useEngineStore } from './stores/engine';
+import { useGameStore } from './stores/game';
 import { useRecordStore } from './stores/records';
 import { onStoreReload } from './stores/reload';
 import { useSettingsStore } from './stores/settings';
@@ -39,7 +41,10 @@ async function startEngines() {
 }
 
 if (NativeChannel.available()) {
-  useSettingsStore(pinia).initialize().catch((error) => console.error('设置加载失败:', error));
+  useSettingsStore(pinia)
+    .initialize()
+    .then(() => startSessionMemory(useGameStore(pinia)))
+    .catch((error) => console.error('设置加载失败:', error));
   onStoreReload(startEngines);
   onStoreReload(() => useRecordStore(pinia).reload());
 }

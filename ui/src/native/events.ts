@@ -45,6 +45,7 @@ export function onUpdaterProgress(handler: (progress: UpdaterProgress) => void):
   return NativeChannel.listen('app_updater', (payload) => {
     const progress = readUpdaterProgress(payload);
     if (progress) handler(progress);
+    else console.error('[Updater] Failed to parse update message:', payload);
   });
 }
 

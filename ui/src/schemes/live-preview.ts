@@ -60,10 +60,16 @@ export function useLivePreview(target: () => PreviewTarget, holding: () => boole
     }
   }
 
-  const timer = setInterval(() => {
-    if (!target().general && !holding()) void refresh();
-  }, REFRESH_MS);
-  onBeforeUnmount(() => clearInterval(timer));
+  // Timed refreshes run only while the preview is shown.
+  let timer: ReturnType<typeof setInterval> | undefined;
+  function run(on: boolean) {
+    clearInterval(timer);
+    if (!on) return;
+    timer = setInterval(() => {
+      if (!target().general && !holding()) void refresh();
+    }, REFRESH_MS);
+  }
+  onBeforeUnmount(() => run(false));
 
   // What the preview shows in place of a picture.
   function placeholder(): string {
@@ -74,5 +80,5 @@ export function useLivePreview(target: () => PreviewTarget, holding: () => boole
     return '窗口未打开';
   }
 
-  return { state, refresh, placeholder };
+  return { state, refresh, run, placeholder };
 }

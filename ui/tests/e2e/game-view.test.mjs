@@ -195,7 +195,7 @@ describe('game view', () => {
       }));
       await page.click('[data-menu="帮助"]');
       await page.waitForSelector('.t-dropdown__item:has-text("加入用户群")');
-      assert.deepEqual(await page.locator('.t-dropdown__item:visible').allTextContents(), ['在线文档', '新手引导', '复制开发者联系方式', '加入用户群']);
+      assert.deepEqual(await page.locator('.t-dropdown__item:visible').allTextContents(), ['在线文档', '新手引导', '检查更新', '复制开发者联系方式', '加入用户群']);
       await page.click('.t-dropdown__item:has-text("加入用户群")');
       await page.waitForFunction(() => ![...document.querySelectorAll('.t-dropdown__item')].some((e) => e.checkVisibility()));
       await page.waitForTimeout(200);

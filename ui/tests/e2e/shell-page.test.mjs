@@ -30,7 +30,7 @@ describe('page shell', () => {
       window.fallbackWindowAction('window_close');
       window.fallbackWindowAction('something_else');
     });
-    const calls = await page.evaluate(() => window.tvFake.calls.map(([name]) => name).filter((n) => n.startsWith('plugin:window')));
+    const calls = await page.evaluate(() => window.tvFake.calls.map(([name]) => name).filter((n) => /^plugin:window\|(minimize|close)$/.test(n)));
     assert.deepEqual(calls, ['plugin:window|minimize', 'plugin:window|close', 'plugin:window|minimize', 'plugin:window|close']);
     await close();
   });

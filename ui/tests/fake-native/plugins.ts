@@ -7,6 +7,8 @@ let clipboardImage: unknown = null;
 export const pluginHandlers: Record<string, Handler> = {
   'plugin:window|minimize': () => null,
   'plugin:window|close': () => null,
+  'plugin:window|set_min_size': () => null,
+  'plugin:window|set_max_size': () => null,
   'plugin:clipboard-manager|write_text': ({ text }) => {
     clipboardText = text;
     return null;

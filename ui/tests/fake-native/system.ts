@@ -1,7 +1,6 @@
 // Windows, window state, capture sessions, clicks and timers, answered from the script.
 import type { Args, FakeNative, Handler } from './types';
 
-const windowState = { floatMode: false, floatBoardVisible: true, prevWidth: 1100, prevHeight: 780 };
 
 function matches(pattern: string, text: string): boolean {
   const regex = pattern.replace(/[.+^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*').replace(/\?/g, '.');
@@ -42,11 +41,20 @@ export const systemHandlers: Record<string, Handler> = {
   os_exit: () => null,
   // On the page's own timers, so fake timers of a test drive it.
   os_sleep: ({ ms }) => new Promise((resolve) => setTimeout(() => resolve(null), ms)),
-  os_get_float_width: () => 420,
-  os_get_window_state: () => structuredClone(windowState),
-  os_get_window_size: () => ({ width: 1100, height: 780 }),
-  os_set_window_size: () => null,
-  os_save_window_state: () => null,
+  // A window whose size follows what the page sets; entering float mode notes its normal size.
+  os_get_float_width: (_, fake) => fake.script.floatWidth,
+  os_get_window_state: (_, fake) => structuredClone(fake.script.windowState),
+  os_get_window_size: (_, fake) => structuredClone(fake.script.windowSize),
+  os_set_window_size: ({ width, height }, fake) => {
+    fake.script.windowSize = { width, height };
+    return null;
+  },
+  os_save_window_state: ({ floatMode, floatBoardVisible }, fake) => {
+    const state = fake.script.windowState;
+    if (floatMode && !state.floatMode) Object.assign(state, { prevWidth: fake.script.windowSize.width, prevHeight: fake.script.windowSize.height });
+    Object.assign(state, { floatMode, floatBoardVisible });
+    return null;
+  },
   os_set_always_on_top: () => null,
   os_write_clipboard: () => true,
   effect_restore_window: () => null,

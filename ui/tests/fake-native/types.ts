@@ -29,8 +29,12 @@ export interface FakeScript {
   engineProbes: Record<string, Json>;
   // Files of the fake that carry an execute bit.
   executables: string[];
+  windowState: { floatMode: boolean; floatBoardVisible: boolean; prevWidth: number | null; prevHeight: number | null };
+  floatWidth: number;
+  windowSize: { width: number; height: number };
   updateOffer: Json;
   updateProgress: Json[];
+  updateDownloadMs?: number;
   bundleOffer: Json;
   // Game clients, each in its own window (added to `windows` when not listed there).
   gameClients: Partial<GameClientScript>[];

@@ -248,6 +248,10 @@ describe('scheme editor', () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(count('os_capture_screen') - shots).toBe(5);
     expect(count('os_get_windows') - lists).toBe(1);
+    await wrapper.setProps({ visible: false });
+    const closed = count('os_capture_screen');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(count('os_capture_screen')).toBe(closed);
   });
 
   it('shows window titles and scheme names as text', async () => {
