@@ -138,17 +138,21 @@ TestResponse FakeRecognitionService::respond(const TestRequest& request) {
         missing.body = "<html><body>not found</body></html>";
         return missing;
     }
-    RecognitionRequest recorded{form_parts(request), {}, request};
+    RecognitionRequest recorded{form_parts(request), {}, request, {}};
     const FormPart* image = part_named(recorded.parts, "image");
     const FormPart* timestamp = part_named(recorded.parts, "timestamp");
     recorded.image =
         image && timestamp ? open_sealed(key_, image->content, timestamp->content) : "";
     std::lock_guard lock(mutex_);
+    TestResponse next = TestResponse::json(R"({"code":0,"data":{}})");
+    if (!answers_.empty()) {
+        next = answers_.front();
+        answers_.pop_front();
+    } else if (reading_) {
+        next = reading_answer(recorded.image);
+    }
+    recorded.answer = next.body;
     requests_.push_back(std::move(recorded));
-    if (answers_.empty() && reading_) return reading_answer(requests_.back().image);
-    if (answers_.empty()) return TestResponse::json(R"({"code":0,"data":{}})");
-    TestResponse next = answers_.front();
-    answers_.pop_front();
     return next;
 }
 

@@ -26,6 +26,7 @@ struct RecognitionRequest {
     std::vector<FormPart> parts;
     std::string image;  // the opened payload, or "<not authentic>"
     TestRequest raw;
+    std::string answer;  // the body answered
 };
 
 // The parts of a multipart/form-data body in order.

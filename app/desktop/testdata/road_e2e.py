@@ -2,11 +2,13 @@
 """The assistant's road in the real program, on a real X server, driven through WebDriver on its
 own page: the built engine in the engine list as a user's earlier run left it, the command
 contract of the interface answered by the real program, a game client's window in the scheme
-editor's live preview, and a picture of every view for review.
+editor's live preview, its board captured and recognised through the recognition service over
+HTTPS, and a picture of every view for review.
 
 Run on an X display with a window manager (with_xvfb.sh). Arguments: the program, WebKitWebDriver.
 Environment: TV_DRAVONIX, the built engine; TV_FAKE_GAME_CLIENT, the fake game client;
-TV_CONTRACT_CASES, the contract table; TV_SCREENSHOTS, the folder the pictures go to.
+TV_FAKE_RECOGNITION, the fake recognition service; TV_CONTRACT_CASES, the contract table;
+TV_SCREENSHOTS, the folder the pictures go to.
 """
 import json
 import os
@@ -15,13 +17,33 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_common import (OUTCOME, WAIT_FOR_VALUE, check, private_home,  # noqa: E402
-                        screenshot, summary)
+from e2e_common import (OUTCOME, RECORD_EVENTS, WAIT_FOR_VALUE, check,  # noqa: E402
+                        private_home, screenshot, summary)
 from desktop_launches import separate_instance  # noqa: E402
 
 APP_ID = "com.tolvane.jieqi.desktop"
 ENGINE_ID = "road-dravonix"
 CLIENT_TITLE = "揭棋对局 路测"
+START_BOARD = "xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX"
+START_FEN = START_BOARD + " w R2A2C2P5N2B2r2a2c2p5n2b2 0 1"
+# The client's board: 50-pixel cells from (40, 40) of its client area.
+BOARD_LEFT, BOARD_TOP, CELL = 40, 40, 50
+# The identities the client's face-down pieces show as they move: the engine's red move, then
+# black's scripted reply (h9 to g7).
+REVEALS, REPLY = "RN", "h9g7"
+
+# The engine's best move once an "engine-output" line names it, or null after 20 s.
+BEST_MOVE = """
+const end = performance.now() + 20000;
+const poll = () => {
+  const lines = ((window.received || {})['engine-output'] || []).map((p) => p.line || '');
+  const best = lines.find((l) => l.startsWith('bestmove '));
+  if (best) return done(best.split(' ')[1]);
+  if (performance.now() > end) return done(null);
+  setTimeout(poll, 50);
+};
+poll();
+"""
 
 # Waits up to 10 s for an element, then two animation frames so that a picture shows it drawn;
 # the element's text, or null when none came.
@@ -108,16 +130,19 @@ window.tvShell.invoke(arguments[0], arguments[1]).then(
 """
 
 
-def seed_engine_store(env, engine):
-    """The engine list and the chosen Jieqi engine as an earlier run of the user leaves them."""
+def seed_stores(env, engine, vision):
+    """The engine list and the chosen Jieqi engine as an earlier run of the user leaves them, and
+    the vision settings pointing at the test's recognition service."""
     storage = os.path.join(env["XDG_DATA_HOME"], APP_ID, "storage")
     os.makedirs(storage)
     record = {"comm": "process", "engineId": ENGINE_ID, "name": "dravonix", "path": engine,
               "protocol": "uci"}
-    with open(os.path.join(storage, "engine.json"), "w", encoding="utf-8") as f:
-        json.dump({"engines": [record]}, f)
-    with open(os.path.join(storage, "setting.json"), "w", encoding="utf-8") as f:
-        json.dump({"engine": {"activeEngineIdJieqi": ENGINE_ID}}, f)
+    files = {"engine.json": {"engines": [record]},
+             "setting.json": {"engine": {"activeEngineIdJieqi": ENGINE_ID}},
+             "vision.json": vision}
+    for name, value in files.items():
+        with open(os.path.join(storage, name), "w", encoding="utf-8") as f:
+            json.dump(value, f)
     return record
 
 
@@ -199,35 +224,173 @@ def check_views(web):
     return results
 
 
+class Program:
+    """A test program on a pipe that answers commands with a line of text and reports in JSON
+    lines; ended when dropped."""
+
+    def __init__(self, args):
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     text=True)
+        self.reports = []
+
+    def line(self, key, value=None):
+        """The first report not taken that holds `key` (with `value`, when given); {} when the
+        program ends first."""
+        def wanted(report):
+            return key in report and (value is None or report[key] == value)
+        for report in self.reports:
+            if wanted(report):
+                self.reports.remove(report)
+                return report
+        for text in self.proc.stdout:
+            if text.startswith("{"):
+                report = json.loads(text)
+                if wanted(report):
+                    return report
+                self.reports.append(report)
+        return {}
+
+    def command(self, text):
+        """The answer to a command line; the reports before it are kept."""
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+        for answer in self.proc.stdout:
+            if not answer.startswith("{"):
+                return answer.strip()
+            self.reports.append(json.loads(answer))
+        return ""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.proc.kill()
+        self.proc.wait()
+
+
 def check_scheme_preview(web):
     """连线 → a new scheme for the game client's window: the live preview shows it."""
-    client = os.environ["TV_FAKE_GAME_CLIENT"]
-    proc = subprocess.Popen([client, "--title", CLIENT_TITLE, "--position", "700,100"],
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    try:
-        ready = {}
-        for line in proc.stdout:
-            ready = json.loads(line)
-            if "ready" in ready:
-                break
-        results = [check("the fake game client is on the screen", ready.get("ready") is True,
-                         ready)]
-        web.run(CLICK_TEXT, '[data-menu="连线"]', "连线")
-        opened = web.run(SHOWN, '[data-dialog="scheme-editor"]')
-        web.run(CLICK_TEXT, '[data-action="new-scheme"]', "新建方案")
-        web.run(CLICK_SHOWN, '[data-field="windowTitle"] .t-input')
-        chosen = web.run(CLICK_TEXT, ".t-select-option", CLIENT_TITLE)
-        shown = web.run(SHOWN, "[data-preview-picture]")
-        screenshot(web, "scheme-editor-preview")
-        results.append(check("the scheme editor lists the game client's window and previews it",
-                             opened is not None and chosen and shown is not None,
-                             {"editor": opened is not None, "listed": chosen,
-                              "preview": shown is not None}))
-        web.run(CLOSE_DIALOGS)
+    web.run(CLICK_TEXT, '[data-menu="连线"]', "连线")
+    opened = web.run(SHOWN, '[data-dialog="scheme-editor"]')
+    web.run(CLICK_TEXT, '[data-action="new-scheme"]', "新建方案")
+    web.run(CLICK_SHOWN, '[data-field="windowTitle"] .t-input')
+    chosen = web.run(CLICK_TEXT, ".t-select-option", CLIENT_TITLE)
+    shown = web.run(SHOWN, "[data-preview-picture]")
+    screenshot(web, "scheme-editor-preview")
+    web.run(CLOSE_DIALOGS)
+    return [check("the scheme editor lists the game client's window and previews it",
+                  opened is not None and chosen and shown is not None,
+                  {"editor": opened is not None, "listed": chosen, "preview": shown is not None})]
+
+
+def recognise(web):
+    """The client's window captured and recognised by the program, through the service."""
+    target = {"title": CLIENT_TITLE}
+    captured = web.run(OUTCOME, "detect_capture_frame", {"params": dict(target, options={})})
+    fingerprint = (captured.get("value") or {}).get("fingerprint")
+    params = dict(target, fingerprint=fingerprint, options={"mode": "jieqi"})
+    return web.run(OUTCOME, "detect_recognize_frame", {"params": params})
+
+
+def point_of(name):
+    """A move's point ("c3") as the client's file and row from the top, and its centre."""
+    file, row = ord(name[0]) - ord("a"), 9 - int(name[1])
+    return file, row, (BOARD_LEFT + CELL * file, BOARD_TOP + CELL * row)
+
+
+def rows_of(board):
+    """A FEN board field as rows of letters from the top, "." for an empty point."""
+    return [[c for ch in rank for c in ("." * int(ch) if ch.isdigit() else ch)]
+            for rank in board.split("/")]
+
+
+def board_after(board, moves):
+    """The board field after the moves, each mover revealed in turn as the client does."""
+    rows = rows_of(board)
+    reveals = list(REVEALS)
+    for move in moves:
+        (f1, r1, _), (f2, r2, _) = point_of(move[:2]), point_of(move[2:])
+        piece = rows[r1][f1]
+        if piece in "Xx" and reveals:
+            shown = reveals.pop(0)
+            piece = shown.upper() if piece == "X" else shown.lower()
+        rows[r1][f1], rows[r2][f2] = ".", piece
+    text = "/".join("".join(r) for r in rows)
+    for n in range(9, 0, -1):
+        text = text.replace("." * n, str(n))
+    return text
+
+
+def client_picture(client, name):
+    folder = os.environ.get("TV_SCREENSHOTS")
+    if folder:
+        client.command(f"dump {os.path.join(folder, name)}.png")
+
+
+def check_engine_move_clicked(web, client):
+    """dravonix answers the start, and its move is clicked into the client on its two points."""
+    web.run(RECORD_EVENTS, ["engine-output"])
+    web.run(OUTCOME, "engine_send", {"command": "position fen " + START_FEN})
+    web.run(OUTCOME, "engine_send", {"command": "go depth 8"})
+    best = web.run(BEST_MOVE)
+    results = [check("dravonix answers the recognised start with a move",
+                     isinstance(best, str) and len(best) == 4, best)]
+    if not results[-1]:
+        return results, None
+    (_, _, source), (_, _, target) = point_of(best[:2]), point_of(best[2:])
+    options = {"title": CLIENT_TITLE, "fromX": source[0], "fromY": source[1],
+               "toX": target[0], "toY": target[1], "delay": 50}
+    got = web.run(OUTCOME, "automation_move_mouse_move", {"options": options})
+    clicks = [client.line("event", "click"), client.line("event", "click")]
+    client_picture(client, "client-after-engine-move")
+    near = all(abs(c.get("x", -99) - p[0]) <= CELL / 4 and abs(c.get("y", -99) - p[1]) <= CELL / 4
+               for c, p in zip(clicks, (source, target)))
+    results.append(check("the client logs two clicks within a quarter cell of the move's points, "
+                         "in order", (got.get("value") or {}).get("ok") is True and near and
+                         [c.get("point") for c in clicks] == [best[:2], best[2:]],
+                         {"move": best, "answer": got, "clicks": clicks}))
+    moved = client.line("event", "move")
+    file, row, _ = point_of(best[:2])
+    hidden = rows_of(START_BOARD)[row][file] == "X"
+    results.append(check("the client plays the clicked move and shows its reveal",
+                         moved.get("move") == best and
+                         moved.get("revealed") == (REVEALS[0] if hidden else ""), moved))
+    return results, best
+
+
+def check_recognition(web, client, service):
+    """The program reads the client's board through the recognition service, asks the engine,
+    clicks its move in, and reads the board again after the client's scripted reply."""
+    results = []
+    got = recognise(web)
+    value = got.get("value") or {}
+    board = value.get("board") or {}
+    results.append(check("the program recognises the client's Jieqi start, red at the bottom "
+                         "and to move as the user's side",
+                         value.get("fen") == START_BOARD + " w" and
+                         value.get("boardDetected") is True, got))
+    results.append(check("the board lies where the client draws it, in its client area",
+                         all(abs(board.get(k, -99) - v) <= 1 for k, v in
+                             (("left", 40), ("top", 40), ("gridWidth", 50),
+                              ("gridHeight", 50))), board))
+    answered = service.line("event", "request")
+    results.append(check("the service read the posted picture itself",
+                         (answered.get("answer") or {}).get("data", {}).get("fen") ==
+                         START_BOARD + " w", answered))
+    clicked, best = check_engine_move_clicked(web, client)
+    results += clicked
+    if not best:
         return results
-    finally:
-        proc.kill()
-        proc.wait()
+    reply = client.command("reply")
+    moved = client.line("event", "move") if reply == "ok" else {}
+    client_picture(client, "client-after-reply")
+    got = recognise(web)
+    results.append(check("the client's scripted reply, with its reveal, is recognised after the "
+                         "engine's move", reply == "ok" and moved.get("move") == REPLY and
+                         (got.get("value") or {}).get("fen") ==
+                         board_after(START_BOARD, [best, REPLY]) + " w",
+                         {"reply": reply, "moved": moved, "recognised": got}))
+    return results
 
 
 def main():
@@ -239,13 +402,19 @@ def main():
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
         with separate_instance(program, driver_binary, private_home(home)) as (web, _, _):
             results += check_contract(web, cases)
-    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home, \
+            Program([os.environ["TV_FAKE_RECOGNITION"]]) as service, \
+            Program([os.environ["TV_FAKE_GAME_CLIENT"], "--title", CLIENT_TITLE,
+                     "--position", "700,100", "--reveals", REVEALS, "--replies", REPLY]) as client:
         env = private_home(home)
-        record = seed_engine_store(env, os.environ["TV_DRAVONIX"])
+        record = seed_stores(env, os.environ["TV_DRAVONIX"], service.line("baseUrl"))
+        ready = client.line("ready")
+        results.append(check("the fake game client is on the screen", ready.get("ready"), ready))
         with separate_instance(program, driver_binary, env) as (web, _, _):
             results += check_views(web)
             results += check_engine_list(web, record)
             results += check_scheme_preview(web)
+            results += check_recognition(web, client, service)
     return summary(results)
 
 
