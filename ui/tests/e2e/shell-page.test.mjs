@@ -82,6 +82,20 @@ describe('page shell', () => {
     await close();
   });
 
+  it('opens the time-scheme dialog from the settings and keeps a new scheme in the settings document', async () => {
+    const { page, errors, close } = await openPage(env.browser, env.site.url, env.fakeNative);
+    await page.waitForSelector('[data-view="game"]');
+    await page.click('[data-menu="设置"]');
+    await page.click('[data-action="time-schemes"]');
+    await page.waitForSelector('[data-dialog="time-schemes"]');
+    await page.click('[data-time="add"]');
+    await page.waitForSelector('li:has-text("新方案")');
+    await screenshot(page, 'time-schemes');
+    await page.waitForFunction(() => window.tvFake.calls.some(([n, a]) => n === 'setting_update' && a.data.time.schemes.some((s) => s.name === '新方案')));
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   it('without the shell the window buttons do nothing and raise no error', async () => {
     const { page, errors, close } = await openPage(env.browser, env.site.url);
     await page.waitForSelector('[data-view="game"]');

@@ -6,7 +6,7 @@ import { Game, recordFromGame } from '../../packages/chess-game';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../../packages/chess-shared';
 import { useGameStore } from '../../stores/game';
 import { toast } from '../../toast';
-import { loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
+import { copyRecord, loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
 
 let fake: FakeNative;
 let toasts: string[];
@@ -60,6 +60,16 @@ describe('record actions', () => {
     expect(toasts).toEqual(['棋谱已加载', '棋谱已保存', '棋谱已加载']);
     useGameStore().game.toEnd();
     expect(useGameStore().game.line()).toHaveLength(2);
+  });
+
+  it('copies the shown game as PGN, and says why a Jieqi game has no DhtmlXQ text', async () => {
+    loadRecord(jieqiRecord());
+    await copyRecord('pgn');
+    await copyRecord('dhtmlxq');
+    const copied = fake.calls.filter(([n]) => n.startsWith('plugin:clipboard-manager|write_text')).map(([, a]) => JSON.stringify(a));
+    expect(copied).toHaveLength(1);
+    expect(copied[0]).toContain('揭棋对局');
+    expect(toasts).toEqual(['棋谱已加载', 'PGN 棋谱已复制', '复制棋谱失败：不支持的棋谱格式']);
   });
 
   it('says why a handed-over file does not open', async () => {

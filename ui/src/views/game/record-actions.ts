@@ -1,8 +1,9 @@
 // The 棋谱 actions of the title bar and the keyboard: open, save and export record files, open the
 // records folder, and load a record into the board.
 import { typingInto } from '../../composables/navigation-keys';
-import { fileCommands, systemCommands } from '../../native/wrappers';
+import { clipboard, fileCommands, systemCommands } from '../../native/wrappers';
 import { gameFromRecord, positionFromFen, recordFromGame, type RecordDocument } from '../../packages/chess-game';
+import { writeManual } from '../../packages/chess-manual';
 import { openRecordFile, saveRecordFile } from '../../records/record-files';
 import { useGameStore } from '../../stores/game';
 import { LOCKED_VARIANT } from '../../stores/settings-document';
@@ -60,6 +61,18 @@ export async function saveRecord(kind?: string) {
     if (text) toast.success(text);
   } catch (error) {
     toast.error(message(error));
+  }
+}
+
+const COPY_LABELS: Record<string, string> = { pgn: 'PGN', dhtmlxq: 'DhtmlXQ' };
+
+// The shown game as record text on the clipboard.
+export async function copyRecord(kind: 'pgn' | 'dhtmlxq') {
+  try {
+    await clipboard.writeText(writeManual(kind, shownRecord()) as string);
+    toast.success(`${COPY_LABELS[kind]} 棋谱已复制`);
+  } catch (error) {
+    toast.error(`复制棋谱失败：${message(error)}`);
   }
 }
 
