@@ -11,6 +11,7 @@ export * from './fast-path';
 export * from './feature-text';
 export * from './window-title';
 export * from './analyzer';
+export * from './analyzer-plugin';
 export * from './analyzer-options';
 export * from './book-pick';
 export * from './auto-click';

@@ -1,0 +1,102 @@
+import { describe, expect, it, vi } from 'vitest';
+import { Game, positionFen } from '../chess-game';
+import { bookKey, flipFen, iccsToMoveCode, LocalLibraryService } from '../chess-library';
+import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../chess-shared';
+import type { AnalysisConfig } from './analyzer-options';
+import { AnalyzerPlugin, analyzerGame } from './analyzer-plugin';
+import type { BridgeContext, Recommendation } from './bridge-plugin';
+
+const CONFIG: AnalysisConfig = {
+  searchFlags: 2, searchDepth: 12, searchTime: 1000, ponderEnabled: false, moveSelectionStrategy: 'bestScore', maxBookRound: 1, cloudTimeout: 3000,
+};
+
+function engine() {
+  return {
+    isSearching: false, isIdle: false, isPondering: false,
+    search: vi.fn(async () => ({ bestmove: 'b0c2', ponder: null, score: { cp: 15 }, depth: 10, time: 5 })),
+    stop: vi.fn(async () => {}), clearAnalysisData: vi.fn(),
+  };
+}
+const book = (moves: Record<string, unknown>[]) => ({ queryAll: vi.fn(async () => moves as never) });
+
+function rig(variant: 'xq' | 'jieqi', parts: { local?: ReturnType<typeof book> | LocalLibraryService; cloud?: ReturnType<typeof book>; cloudOn?: boolean; myColor?: 'w' | 'b' } = {}) {
+  const offered: Recommendation[] = [];
+  const service = engine();
+  const plugin = new AnalyzerPlugin({
+    engineService: service, rule: variant, bridge: { offerRecommendation: (r) => offered.push(r) },
+    localLibraryService: parts.local, cloudLibraryService: parts.cloud, cloudLibraryEnabled: () => parts.cloudOn ?? true,
+  });
+  const game = new Game(variant === 'jieqi' ? JIEQI_START_FEN : XIANGQI_START_FEN, { variant });
+  const context = { game, myColor: parts.myColor ?? 'w', config: { analysis: CONFIG, autoClick: true } } as unknown as BridgeContext;
+  plugin.onStart(context);
+  const sync = (event: 'newGame' | 'move') => plugin.onSync(context, { event, fen: positionFen(game.position), move: '' } as never);
+  return { plugin, service, game, offered, sync };
+}
+
+describe('the bridge\'s recommendation', () => {
+  it('recommends book moves then engine moves in a xiangqi game', async () => {
+    const local = book([{ notation: 'h2e2', score: 30 }]);
+    const { offered, sync, game, service } = rig('xq', { local });
+    await sync('newGame');
+    for (const move of ['h2e2', 'h9g7', 'h0g2', 'i9h9']) game.play(move);
+    await sync('move');
+    expect(offered.map((r) => [r.move, r.source])).toEqual([['h2e2', 'library'], ['b0c2', 'engine']]);
+    expect(local.queryAll).toHaveBeenCalledTimes(1);
+    expect(service.search).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a Jieqi game', 'jieqi', true],
+    ['a xiangqi game with the cloud library off', 'xq', false],
+  ] as const)('asks no book it must not in %s', async (_, variant, cloudOn) => {
+    const local = book([{ notation: 'b2e2', score: 30 }]);
+    const cloud = book([{ notation: 'b2e2', score: 30 }]);
+    const { offered, sync } = rig(variant, { local: variant === 'jieqi' ? local : undefined, cloud, cloudOn });
+    await sync('newGame');
+    expect(offered.map((r) => r.source)).toEqual(['engine']);
+    expect([local.queryAll.mock.calls.length, cloud.queryAll.mock.calls.length]).toEqual([0, 0]);
+  });
+
+  it('plays a move of a local book found through the colour-flipped position', async () => {
+    const afterCannon = new Game(XIANGQI_START_FEN);
+    afterCannon.play('h2e2');
+    const flipped = bookKey(flipFen(positionFen(afterCannon.position)));
+    const rows = [{ move: String(iccsToMoveCode('b2e2')), score: 8, valid: true }];
+    const local = new LocalLibraryService('a.obk', async (_path, key) => (key === flipped ? rows : []));
+    const { offered, sync, game } = rig('xq', { local, myColor: 'b' });
+    game.play('h2e2');
+    await sync('move');
+    expect(offered.map((r) => [r.move, r.source, (r.details as any).libraryInfo.mirrored])).toEqual([['b7e7', 'library', true]]);
+  });
+});
+
+describe('the bridge game as the recommendation reads it', () => {
+  const context = { myColor: 'w', config: { autoClick: true } } as unknown as BridgeContext;
+
+  it('gives the position, its moves and the user\'s turn', () => {
+    const game = new Game(XIANGQI_START_FEN);
+    const view = analyzerGame(game, context, 'xq', 'tencent');
+    expect([view.ply, view.legalMoves.length, view.myTurn, view.over, view.jieqi, view.autoPlay]).toEqual([0, 44, true, false, false, true]);
+    expect(view.notation('h2e2')).toBe('炮二平五');
+    expect(view.after(['h2e2', 'h9g7'])).toBe('rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w - - 2 2');
+    expect(view.after(['h2'])).toBeNull();
+  });
+
+  it('writes backfilled scores onto the game\'s moves', () => {
+    const game = new Game(XIANGQI_START_FEN);
+    game.play('h2e2');
+    game.play('h9g7');
+    const view = analyzerGame(game, context, 'xq', 'tencent');
+    expect(view.moves.map((m) => m.score)).toEqual([undefined, undefined]);
+    view.setMoveScore(0, 30000, 3);
+    expect([game.line()[0].score, game.line()[0].mate]).toEqual([30000, 3]);
+  });
+
+  it('knows a finished game and asks the rules about a repeated check', () => {
+    const mate = analyzerGame(new Game('3k5/3R5/3R5/9/9/9/9/9/9/4K4 b - - 0 1'), context, 'xq', 'tencent');
+    expect([mate.over, mate.myTurn]).toEqual([true, false]);
+    const game = new Game('3k5/9/9/9/9/9/9/9/9/4K3R w - - 0 1');
+    for (const move of ['i0i9', 'd9d8', 'i9i8', 'd8d9', 'i8i9', 'd9d8', 'i9i8', 'd8d9']) game.play(move);
+    expect(analyzerGame(game, context, 'xq', 'tencent').forbidden('i8i9')).toMatchObject({ forbiddenMoves: ['i8i9'] });
+  });
+});
