@@ -147,6 +147,23 @@ def main():
             results.append(check("and leaves the window's size", rect == {
                 "x": 220, "y": 66, "width": 840, "height": 668}, rect))
             third.end()
+
+            # The page's own float button: the saved float width of 490 with the board under the
+            # title bar, tool bar and status line (36 + 28 + 38), then back to the normal size.
+            fourth = Program(program, port)
+
+            def size():
+                return {k: v for k, v in fourth.rect().items() if k in ("width", "height")}
+            fourth.wait_for({"width": 916, "height": 668}, size)
+            fourth.web.click('[data-action="float"]')
+            got = fourth.wait_for({"width": 490, "height": 102 + 539}, size)
+            results.append(check("the page's float button gives the saved float size", got == {
+                "width": 490, "height": 641}, got))
+            fourth.web.click('[data-action="float"]')
+            got = fourth.wait_for({"width": 916, "height": 668}, size)
+            results.append(check("and leaving float mode gives the normal size back", got == {
+                "width": 916, "height": 668}, got))
+            fourth.end()
         finally:
             stop_driver(driver)
     return summary(results)
