@@ -19,12 +19,18 @@ using testdata::FakeClient;
 class MessageBoxes : public CommandDesk {
   protected:
     MessageBoxes() { register_message_box_commands(router_); }
-    // Opens a box on the client and gives its window and buttons.
+    // Opens a box on the client and gives its window and buttons, once the box can be found: a
+    // loaded window manager lists the new box a moment after the client has shown it.
     Json open_box(FakeClient& client, const std::string& title, const std::string& ids,
                   bool hidden = false) {
         EXPECT_EQ(client.command("msgbox \"" + title + "\" " + ids + (hidden ? " hidden" : "")),
                   "ok");
-        return client.wait_event("box");
+        Json box = client.wait_event("box");
+        EXPECT_TRUE(testdata::eventually([&] {
+            return call("automation_has_message_box", {{"parentHwnd", client.window()}}).json ==
+                   "true";
+        }));
+        return box;
     }
 };
 TV_ON_BOTH_DESKS(MessageBoxes);
@@ -99,6 +105,11 @@ TEST_P(MessageBoxes, FindsTheBoxOfAnOwnerByTitle) {
 TEST_P(MessageBoxes, PressesTheNamedButtonWithoutThePointer) {
     FakeClient client({"--title", "对局"});
     ASSERT_TRUE(client.ready());
+    // The manager gives the new client the focus in its own time; the clicks must leave it there.
+    if (managed()) {
+        ASSERT_TRUE(
+            testdata::eventually([&] { return platform::foreground_window() == client.window(); }));
+    }
     auto pointer = testdata::pointer_position();
     WindowHandle foreground = platform::foreground_window();
     struct Case {
@@ -109,11 +120,6 @@ TEST_P(MessageBoxes, PressesTheNamedButtonWithoutThePointer) {
                           {"NO", 7}, {"close", 8},  {"O\u212A", 1}};
     for (const Case& c : cases) {
         open_box(client, "Box", "1,2,4,6,7,8");
-        // A loaded window manager lists the new box a moment after the client has shown it.
-        EXPECT_TRUE(testdata::eventually([&] {
-            return call("automation_has_message_box", {{"parentHwnd", client.window()}}).json ==
-                   "true";
-        }));
         Reply reply = call("automation_click_message_box_button",
                            {{"button", c.name}, {"parentHwnd", client.window()}});
         EXPECT_EQ(reply.json, R"({"clicked":true})") << c.name;

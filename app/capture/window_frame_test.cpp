@@ -35,10 +35,14 @@ TV_ON_BOTH_DESKS(WindowFrame);
 TEST_P(WindowFrame, TheWindowShowsItsDump) {
     FakeClient client({"--size", "333x222", "--board", "10,10,20"});
     ASSERT_TRUE(client.ready());
-    Frame frame = shot(client);
+    // A loaded window manager may still be fitting the new window into its frame.
+    Frame frame;
+    ASSERT_TRUE(testdata::eventually([&] {
+        frame = shot(client);
+        return frame.width == 333u && frame.height == 222u;
+    })) << frame.width
+        << " x " << frame.height;
     auto picture = dump(client);
-    ASSERT_EQ(frame.width, 333u);
-    ASSERT_EQ(frame.height, 222u);
     EXPECT_EQ(picture.width, frame.width);
     EXPECT_EQ(picture.height, frame.height);
     EXPECT_TRUE(picture.pixels == frame.pixels);

@@ -66,6 +66,11 @@ class FloatFrameTest : public ::testing::Test {
 
     Geometry geometry() const { return testdata::geometry_of(window_); }
 
+    // A drag whose release waits for the window to reach `expected`, as a user's hand would.
+    void drag(int x, int y, int dx, int dy, const Geometry& expected) {
+        xtest_drag(x, y, dx, dy, [&] { return geometry() == expected; });
+    }
+
     static inline bool ready_ = false;
     FloatFrameState state_;
     GtkWindow* window_ = nullptr;
@@ -98,7 +103,7 @@ TEST_F(FloatFrameTest, FloatModeEdgeDrags) {
         }
         first = false;
         set_mode(true, c.board_visible, c.chrome);
-        xtest_drag(100 + c.x, 100 + c.y, c.dx, c.dy);
+        drag(100 + c.x, 100 + c.y, c.dx, c.dy, c.expected);
         EXPECT_EQ(geometry(), c.expected) << c.name;
         EXPECT_EQ(content_presses_, 0) << c.name;
     }
@@ -111,8 +116,9 @@ TEST_F(FloatFrameTest, OutsideFloatModeTopAndBottomBordersReachTheContent) {
     EXPECT_EQ(geometry(), (Geometry{100, 100, 400, 542}));
     EXPECT_EQ(content_presses_, 2);
 
-    xtest_drag(100 + 1, 100 + 300, -50, 0);  // the left border still resizes
-    EXPECT_EQ(geometry(), (Geometry{50, 100, 450, 542}));
+    const Geometry widened{50, 100, 450, 542};
+    drag(100 + 1, 100 + 300, -50, 0, widened);  // the left border still resizes
+    EXPECT_EQ(geometry(), widened);
     EXPECT_EQ(content_presses_, 2);
 }
 
@@ -121,10 +127,12 @@ TEST_F(FloatFrameTest, OutsideFloatModeACornerDragChangesOnlyTheWidth) {
     set_mode(false, true, 0);
     testdata::set_size_limits(window_, 100, 542, 1000, 542);
     pump_for(std::chrono::milliseconds(100));
-    xtest_drag(100 + 399, 100 + 541, 50, 50);
-    EXPECT_EQ(geometry(), (Geometry{100, 100, 450, 542}));
-    xtest_drag(100 + 1, 100 + 1, 30, 30);  // the top-left corner keeps the right edge
-    EXPECT_EQ(geometry(), (Geometry{130, 100, 420, 542}));
+    const Geometry widened{100, 100, 450, 542};
+    drag(100 + 399, 100 + 541, 50, 50, widened);
+    EXPECT_EQ(geometry(), widened);
+    const Geometry narrowed{130, 100, 420, 542};
+    drag(100 + 1, 100 + 1, 30, 30, narrowed);  // the top-left corner keeps the right edge
+    EXPECT_EQ(geometry(), narrowed);
     EXPECT_EQ(content_presses_, 0);
 }
 
@@ -135,9 +143,8 @@ TEST_F(FloatFrameTest, SizeLimitsKeepTheOppositeEdgeInPlace) {
     limits.min_height = 100;
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
     pump_for(std::chrono::milliseconds(100));
-    xtest_drag(100 + 1, 100 + 300, 100, 0);  // asks for 300 wide; the limit gives 380
     const Geometry limited{120, 100, 380, 542};
-    pump_until([&] { return geometry() == limited; });
+    drag(100 + 1, 100 + 300, 100, 0, limited);  // asks for 300 wide; the limit gives 380
     EXPECT_EQ(geometry(), limited);
 }
 

@@ -100,8 +100,10 @@ TEST_F(ShellWindowGtkTest, AMoveAndAFloatResizeComeBackAtTheNextStart) {
     gtk_window_move(first, 300, 100);
     ASSERT_TRUE(pump_until([&] { return geometry_of(first).x == 300; }));
     // Client height 642: width (642 - 102) / 1.1 = 490, height 490 × 1.1 + 102 = 641.
-    testdata::xtest_drag(300 + 200, 100 + 590, 0, 50);
-    ASSERT_EQ(geometry_of(first), (Geometry{300, 100, 490, 641}));
+    const Geometry dragged{300, 100, 490, 641};
+    testdata::xtest_drag(300 + 200, 100 + 590, 0, 50,
+                         [&] { return geometry_of(first) == dragged; });
+    ASSERT_EQ(geometry_of(first), dragged);
     pump_for(800ms);
     EXPECT_EQ(file(), json::parse(R"({"floatBoardVisible":true,"floatH":641,"floatMode":true,
                                      "floatW":490,"keep":1,"x":300,"y":100})"));

@@ -144,6 +144,10 @@ TEST_P(WindowLayer, ActivatesWindows) {
     FakeClient first({"--position", "100,100"});
     FakeClient second({"--position", "400,100"});
     ASSERT_TRUE(first.ready() && second.ready());
+    // The manager may still be taking on the new windows (and focusing the last one) after the
+    // clients are ready: an activation before that could be undone by it.
+    ASSERT_TRUE(
+        eventually([&] { return place(first.window()) >= 0 && place(second.window()) >= 0; }));
     // The manager may take longer than one activation waits under load.
     ASSERT_TRUE(eventually([&] { return activate_window(first.window()); }));
     EXPECT_EQ(foreground_window(), first.window());

@@ -4,6 +4,7 @@
 #include <future>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,30 +281,39 @@ TEST_F(RouterTest, InlineRowsAnswerBeforeDispatchReturnsAndTaskRowsOnAWorker) {
 }
 
 TEST_F(RouterTest, TwoCallsFinishInTheOrderOfTheirOwnWork) {
-    router.add({"test_sleep", {{"ms", ArgType::Unsigned}}},
-               [](const CommandContext& context, Args args, Done done) {
-                   auto ms = std::chrono::milliseconds(args.get<std::uint64_t>("ms"));
-                   context.runtime.after(ms, [done] { done(Json()); });
-               });
-    // Shared with the answers, which may still be unlocking after the test has read the order.
+    // The first call's work lasts until the second call has answered, however busy the machine:
+    // the first can answer last only when the router runs the calls side by side.
     struct Answers {
         std::mutex mutex;
-        std::vector<int> order;
-        std::promise<std::vector<int>> both;
+        std::vector<std::string> order;
+        std::promise<void> short_answered;
+        std::promise<std::vector<std::string>> both;
     };
+    // Shared with the answers, which may still be unlocking after the test has read the order.
     auto answers = std::make_shared<Answers>();
-    auto record = [answers](int ms) {
-        return [answers, ms](Reply) {
+    std::shared_future<void> short_answered = answers->short_answered.get_future().share();
+    router.add({"test_long", {}}, [short_answered](const CommandContext& context, Args, Done done) {
+        context.runtime.spawn_blocking([short_answered, done] {
+            short_answered.wait_for(30s);
+            done(Json());
+        });
+    });
+    router.add({"test_short", {}}, [](const CommandContext& context, Args, Done done) {
+        context.runtime.after(10ms, [done] { done(Json()); });
+    });
+    auto record = [answers](std::string name) {
+        return [answers, name](Reply) {
             std::lock_guard lock(answers->mutex);
-            answers->order.push_back(ms);
+            answers->order.push_back(name);
+            if (name == "short") answers->short_answered.set_value();
             if (answers->order.size() == 2) answers->both.set_value(answers->order);
         };
     };
     auto both = answers->both.get_future();
-    ASSERT_TRUE(router.dispatch("test_sleep", Json{{"ms", 500}}, record(500)));
-    ASSERT_TRUE(router.dispatch("test_sleep", Json{{"ms", 10}}, record(10)));
-    ASSERT_EQ(both.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(both.get(), (std::vector<int>{10, 500}));
+    ASSERT_TRUE(router.dispatch("test_long", Json::object(), record("long")));
+    ASSERT_TRUE(router.dispatch("test_short", Json::object(), record("short")));
+    ASSERT_EQ(both.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(both.get(), (std::vector<std::string>{"short", "long"}));
 }
 
 TEST_F(RouterTest, InjectsTheStateOnlyIntoRowsThatAskForIt) {

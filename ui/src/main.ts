@@ -11,6 +11,7 @@ import { SERVICE_BASE } from './build-settings';
 import './app.css';
 import { ON_DEMAND, onDemand } from './on-demand';
 import { createAppRouter } from './router';
+import { setEventTracker } from './remote/app-events';
 import { createEventLog, postWithKeepalive, watchPage } from './remote/event-log';
 import { preloadSounds } from './sound';
 import { startSessionMemory } from './composables/session-memory';
@@ -29,7 +30,9 @@ app.use(TDesign);
 app.provide(ON_DEMAND, onDemand);
 app.mount('#app');
 // Where the event log's machine identifier comes from is not settled yet: until then it sends nothing.
-watchPage(createEventLog({ endpoint: SERVICE_BASE, storage: localStorage, post: postWithKeepalive, machineId: () => null }), window);
+const eventLog = createEventLog({ endpoint: SERVICE_BASE, storage: localStorage, post: postWithKeepalive, machineId: () => null });
+watchPage(eventLog, window);
+setEventTracker(eventLog.track);
 preloadSounds();
 // The engine list and the variant's engine, once the settings are in.
 async function startEngines() {

@@ -5,4 +5,7 @@ export const toast = {
   success: (text: string) => void MessagePlugin.success(text),
   error: (text: string) => void MessagePlugin.error(text),
   info: (text: string) => void MessagePlugin.info(text),
+  warning: (text: string) => void MessagePlugin.warning(text),
+  // A failure the user should read: it stays the given time and can be closed earlier.
+  lasting: (text: string, duration: number) => void MessagePlugin.error({ content: text, duration, closeBtn: true }),
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace tv::testdata {
 
@@ -31,24 +32,56 @@ inline bool pump_until(const std::function<bool()>& done) {
     return done();
 }
 
-// A press at (x, y) on the screen, a drag in steps by (dx, dy) and a release.
-inline void xtest_drag(int x, int y, int dx, int dy) {
+// The root position of the last pointer motion GTK has handled: a wrapper around GTK's own event
+// handler, set once.
+inline std::pair<double, double> handled_motion() {
+    static std::pair<double, double> last{-1, -1};
+    static bool installed = [] {
+        gdk_event_handler_set(
+            [](GdkEvent* event, gpointer) {
+                gtk_main_do_event(event);
+                if (event->type == GDK_MOTION_NOTIFY)
+                    last = {event->motion.x_root, event->motion.y_root};
+            },
+            nullptr, nullptr);
+        return true;
+    }();
+    (void)installed;
+    return last;
+}
+
+// A press at (x, y) on the screen, a drag in steps by (dx, dy) and a release. GTK handles the
+// motions on its frame clock and the window manager answers a resize on its own time: the release
+// waits until GTK has handled the last motion and `settled` has held for a while (5 s at most),
+// so that what the drag asked for is in place while the press is still held.
+inline void xtest_drag(
+    int x, int y, int dx, int dy, const std::function<bool()>& settled = [] { return true; }) {
     Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    handled_motion();
+    // The sync brings the events the fake input makes into the queue before the pump reads it.
+    auto send = [display] {
+        XSync(display, False);
+        pump_for(std::chrono::milliseconds(15));
+    };
     XTestFakeMotionEvent(display, -1, x, y, 0);
-    XFlush(display);
-    pump_for(std::chrono::milliseconds(50));
+    send();
     XTestFakeButtonEvent(display, 1, True, 0);
-    XFlush(display);
-    pump_for(std::chrono::milliseconds(50));
+    send();
     constexpr int kSteps = 10;
     for (int i = 1; i <= kSteps; ++i) {
         XTestFakeMotionEvent(display, -1, x + dx * i / kSteps, y + dy * i / kSteps, 0);
-        XFlush(display);
-        pump_for(std::chrono::milliseconds(15));
+        send();
+    }
+    pump_until([&] { return handled_motion() == std::pair<double, double>(x + dx, y + dy); });
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!pump_until(settled)) break;
+        pump_for(std::chrono::milliseconds(250));
+        if (settled()) break;
     }
     XTestFakeButtonEvent(display, 1, False, 0);
-    XFlush(display);
-    pump_for(std::chrono::milliseconds(120));
+    send();
+    pump_for(std::chrono::milliseconds(50));
 }
 
 // Holds a window's size between the given limits, as the main window's presets do.

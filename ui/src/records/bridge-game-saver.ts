@@ -36,7 +36,7 @@ export function createBridgeGameSaver(options: BridgeGameSaverOptions) {
     if (!options.autoSaveFile()) return;
     try {
       if (!identity.file) {
-        const title = (options.windowTitle() || '连线棋谱').replace(UNSAFE_IN_NAMES, '_');
+        const title = (options.windowTitle() || '连线棋谱').replace(UNSAFE_IN_NAMES, '_').trim();
         identity.file = `${await systemCommands.getInstallDir()}/manual/${title}_${stamp(now())}.pgn`;
       }
       await fileCommands.createDirectory(identity.file.slice(0, identity.file.lastIndexOf('/')));

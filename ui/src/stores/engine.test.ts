@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeEngineApi } from '../../tests/doubles/engine-api';
 import { createFakeNative, type FakeNative } from '../../tests/fake-native';
 import { BUILTIN_RECORD } from '../engine/channels';
-import { installEngineFront } from '../engine/engine-front';
+import { installEngineFront, useEngineFront } from '../engine/engine-front';
 import type { EngineRecord } from '../packages/chess-engine';
 import { useEngineStore } from './engine';
 import { useSettingsStore } from './settings';
@@ -49,6 +49,23 @@ describe('engine store', () => {
     expect(store.engines.map((r) => r.engineId)).toEqual([BUILTIN_RECORD.engineId, 'j1', 'j2', 'x1']);
     expect(store.variantEngines.map((r) => r.engineId)).toEqual(['j1', 'j2']);
     expect(useSettingsStore().engine.activeEngineIdJieqi).toBe('j1');
+  });
+
+  it('keeps the list of the last reload when an earlier one answers later', async () => {
+    const store = useEngineStore();
+    const api = useEngineFront().service.api;
+    const list = api.list.bind(api);
+    let calls = 0;
+    vi.spyOn(api, 'list').mockImplementation(async () => {
+      const answer = await list();
+      if (calls++ === 0) await new Promise((r) => setTimeout(r, 20));
+      return answer;
+    });
+    const first = store.reload();
+    fake.parts.engine = [X1];
+    await store.reload();
+    await first;
+    expect(store.engines.map((r) => r.engineId)).toEqual([BUILTIN_RECORD.engineId, 'x1']);
   });
 
   it('switches to an engine of the variant, saves it, and sends its options then Threads and Hash', async () => {

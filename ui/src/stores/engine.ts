@@ -17,6 +17,8 @@ const baseName = (path: string) => (path.split(/[\\/]/).pop() ?? path).replace(/
 
 // The running switch, so that other work can wait for it; not state a view draws.
 let switching: Promise<void> | null = null;
+// Overlapping reloads: only the last one asked for sets the list.
+let reloads = 0;
 
 export const useEngineStore = defineStore('engine', {
   state: () => ({
@@ -53,7 +55,10 @@ export const useEngineStore = defineStore('engine', {
     },
 
     async reload() {
-      this.engines = await useEngineFront().service.api.list();
+      const mine = ++reloads;
+      const list = await useEngineFront().service.api.list();
+      if (mine !== reloads) return;
+      this.engines = list;
       const settings = useSettingsStore();
       const key = activeKey(this.variant);
       if (!this.variantEngines.some((r) => r.engineId === settings.engine[key])) settings.engine[key] = this.resolvedActiveId;

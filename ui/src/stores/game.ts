@@ -176,13 +176,23 @@ export const useGameStore = defineStore('game', () => {
     changed();
   }
 
+  // A game followed elsewhere (the board bridge's), shown as it stands.
+  function show(next: Game) {
+    if (game.value !== next) {
+      game.value = markRaw(next);
+      arrows.value = [];
+      message.value = '';
+    }
+    changed();
+  }
+
   function setArrows(next: Arrow[]) {
     arrows.value = next;
   }
 
   return {
     game, revision, flipped, selected, arrows, message, position, fen, lastMove, status, ended,
-    start, load, targetsOf, makeMove, clickSquare, navigate, adjustPool, swapSide, setArrows,
+    start, load, show, targetsOf, makeMove, clickSquare, navigate, adjustPool, swapSide, setArrows,
     hasHidden: computed(() => position.value.board.some(isHidden)),
   };
 });

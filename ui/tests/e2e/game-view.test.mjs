@@ -116,6 +116,14 @@ describe('game view', () => {
     const copied = await page.evaluate(() => window.tvFake.shell.invoke('plugin:clipboard-manager|read_text'));
     assert.equal(copied, 'xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX w R2A2C2P5N2B2r2a2c2p5n2b2 - 0 1');
     assert.equal(await page.locator('[data-menu="board"]').count(), 0);
+    // A FEN pasted back with its quotes becomes the position; a bad one is refused with its reason.
+    for (const [text, said] of [['"4k4/9/9/9/9/9/9/9/4p4/3K5 w - - 0 1"', '局面已粘贴'], ['4k4/9 w', 'FEN 格式错误（应有 10 行）']]) {
+      await page.evaluate((t) => window.tvFake.shell.invoke('plugin:clipboard-manager|write_text', { text: t }), text);
+      await clickSquare(page, 'e4', { button: 'right' });
+      await page.click('[data-item="粘贴 FEN"]');
+      await page.waitForSelector(`.t-message:has-text("${said}")`);
+    }
+    assert.equal(await store(page, 'game', 'return store.fen'), '4k4/9/9/9/9/9/9/9/4p4/3K5 w - - 0 1');
     await close();
   });
 

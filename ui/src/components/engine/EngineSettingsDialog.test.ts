@@ -31,7 +31,10 @@ beforeEach(async () => {
     vi.spyOn(toast, kind).mockImplementation((text: string) => void toasts.push(text));
   }
 });
-afterEach(() => {
+afterEach(async () => {
+  // A settings write still pending would run in the next test, and its store action would make
+  // this test's Pinia the active one there.
+  await useSettingsStore().flushPersist();
   delete window.tvShell;
   vi.restoreAllMocks();
 });
@@ -41,6 +44,7 @@ const click = (selector: string, within: ParentNode = document) => (within.query
 
 async function open() {
   mount(EngineSettingsDialog, { props: { visible: true }, global: { plugins: [TDesign] }, attachTo: document.body });
+  await vi.waitFor(() => expect(document.querySelector('[data-engine="gone"]')).not.toBeNull());
   await flushPromises();
 }
 
@@ -55,8 +59,8 @@ describe('engine settings dialog', () => {
   it('adds a picked engine file after probing it', async () => {
     await open();
     click('[data-action="add-engine"]');
+    await vi.waitFor(() => expect(toasts).toEqual(['引擎"dravonix-avx2"已添加']));
     await flushPromises();
-    expect(toasts).toEqual(['引擎"dravonix-avx2"已添加']);
     expect(fake.parts.engine.at(-1)).toMatchObject({ name: 'dravonix-avx2', path: '/e/dravonix-avx2', variant: 'jieqi', protocol: 'uci' });
     expect(dialog().querySelectorAll('[data-engine]')).toHaveLength(2);
   });
@@ -64,16 +68,15 @@ describe('engine settings dialog', () => {
   it('deletes an engine', async () => {
     await open();
     click('[data-engine="gone"] [data-action="delete-engine"]');
+    await vi.waitFor(() => expect(toasts).toEqual(['引擎已删除']));
     await flushPromises();
-    expect(toasts).toEqual(['引擎已删除']);
     expect(fake.parts.engine).toEqual([]);
-    expect(useEngineStore().variantEngines).toEqual([]);
+    await vi.waitFor(() => expect(useEngineStore().variantEngines).toEqual([]));
   });
 
   it('shows why an engine\'s options cannot be read', async () => {
     await open();
     click('[data-engine="gone"] [data-action="edit-engine"]');
-    await flushPromises();
-    expect(toasts).toEqual(['引擎参数读取失败：引擎文件不存在: /e/old']);
+    await vi.waitFor(() => expect(toasts).toEqual(['引擎参数读取失败：引擎文件不存在: /e/old']));
   });
 });

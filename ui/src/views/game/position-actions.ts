@@ -35,11 +35,18 @@ export async function copyFen() {
   }
 }
 
-// A FEN from the clipboard becomes the shown position.
+// A FEN from the clipboard (quotes around it removed) becomes the shown position.
 export async function pasteFen() {
+  let text: string;
   try {
-    const text = (await clipboard.readText()).trim();
+    text = (await clipboard.readText()).trim().replace(/^"|"$/g, '');
+  } catch (error) {
+    return failed('粘贴失败')(error);
+  }
+  if (!text) return void MessagePlugin.warning('剪贴板没有可粘贴内容');
+  try {
     useGameStore().start(text);
+    void MessagePlugin.success('局面已粘贴');
   } catch (error) {
     failed('粘贴失败')(error);
   }
