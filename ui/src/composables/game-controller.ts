@@ -237,6 +237,7 @@ export function createGameController(deps: ControllerDeps = {}) {
       const made = createBridge({
         target, rule: variant(), coordManager: coord, engineService: useEngineFront().service,
         scheme: () => scheme() ?? {}, settings: bridgeSettings, getBanMove: () => state.banMove,
+        books: { activePath: () => settings.library.activeLibraryPath, cloudEnabled: () => settings.library.cloudLibraryEnabled },
         configSources: [() => settings.bridge, () => scheme(), () => [state.autoPlayRed, state.autoPlayBlack], () => settings.time],
         engineUsage: () => [state.engineUse, settings.engineSearch, settings.library], callbacks,
       });

@@ -1,11 +1,13 @@
 // One bridge on a game window: the detection and automation adapters for it, the scheme's
 // configuration, the restart plug-in and the controller's callbacks.
 import type { WatchSource } from 'vue';
-import { automationCommands, detectionCommands, systemCommands } from '../native/wrappers';
+import { automationCommands, bookCommands, detectionCommands, systemCommands } from '../native/wrappers';
 import {
-  AutoRestartPlugin, bridgeConfigFromScheme, createBridgeRuntime, createCapturer, createFeatures, createFullRecognizer, CoordManager, Mover,
-  type BridgeRuntimeOptions, type BridgeSettings, type SchemeForBridge, type TargetWindow,
+  AnalyzerPlugin, AutoRestartPlugin, bridgeConfigFromScheme, createBridgeRuntime, createCapturer, createFeatures, createFullRecognizer, CoordManager, Mover,
+  type AnalyzerPluginOptions, type BridgeRuntimeOptions, type BridgeSettings, type SchemeForBridge, type TargetWindow,
 } from '../packages/chess-bridge';
+import { LocalLibraryService } from '../packages/chess-library';
+import { CloudLibraryService } from '../remote/cloud-library';
 import type { Variant } from '../packages/chess-game';
 
 export interface WindowBridgeOptions {
@@ -18,7 +20,20 @@ export interface WindowBridgeOptions {
   configSources: WatchSource[];
   engineUsage: WatchSource;
   getBanMove: () => unknown;
+  // The opening books of xiangqi games: the active local book's path and whether the cloud is asked.
+  books: { activePath: () => string; cloudEnabled: () => boolean };
   callbacks: Pick<BridgeRuntimeOptions, 'onSync' | 'onCommit' | 'onError' | 'onTargetWindowClosed' | 'onTargetGameOver' | 'onConnectionLost' | 'onPaused' | 'onResumed' | 'onAnalysis'>;
+}
+
+// Jieqi games ask no book, so none is made for them.
+function bookServices(options: WindowBridgeOptions) {
+  if (options.rule === 'jieqi') return {};
+  const path = options.books.activePath();
+  return {
+    localLibraryService: path ? new LocalLibraryService(path, (file, key) => bookCommands.queryPosition(file, key) as never) : undefined,
+    cloudLibraryService: new CloudLibraryService(),
+    cloudLibraryEnabled: options.books.cloudEnabled,
+  };
 }
 
 export function createWindowBridge(options: WindowBridgeOptions) {
@@ -36,6 +51,8 @@ export function createWindowBridge(options: WindowBridgeOptions) {
     rule: options.rule,
     sleep,
     getBanMove: options.getBanMove,
+    ...bookServices(options),
+    analyzerFactory: (made) => new AnalyzerPlugin(made as AnalyzerPluginOptions),
     buildBridgeConfig,
     buildAnalysisConfig: () => options.settings().analysis,
     extraPlugins: [new AutoRestartPlugin({ automationApi: automationCommands, target, sleep })],

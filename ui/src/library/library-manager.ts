@@ -23,6 +23,9 @@ export const fileNameOf = (path: string) => path.split(/[\\/]/).pop() ?? path;
 export function createLibraryManager(deps: LibraryManagerDeps) {
   const state = reactive({ libraries: [] as LibraryEntry[], activating: null as string | null });
 
+  // Plain copies: the shell's channel clones what it sends, and a reactive proxy cannot be cloned.
+  const plainList = () => state.libraries.map((entry) => ({ ...entry }));
+
   const resolved = () =>
     state.libraries.find((entry) => entry.path === deps.activePath.get()) ?? state.libraries[0] ?? null;
 
@@ -62,7 +65,7 @@ export function createLibraryManager(deps: LibraryManagerDeps) {
         deps.notify.warning('请选择 OBK 格式开局库');
         return;
       }
-      listChanged(await deps.saveBatch([...state.libraries, ...books.map((path) => ({ path }))]));
+      listChanged(await deps.saveBatch([...plainList(), ...books.map((path) => ({ path }))]));
       deps.notify.success('已添加 ' + books.length + ' 个开局库');
     } catch (error) {
       deps.notify.error(messageOf(error));
@@ -73,7 +76,7 @@ export function createLibraryManager(deps: LibraryManagerDeps) {
     if (!(await deps.confirm('是否删除开局库?'))) return;
     try {
       const wasActive = path === deps.activePath.get();
-      listChanged(await deps.saveBatch(state.libraries.filter((entry) => entry.path !== path)));
+      listChanged(await deps.saveBatch(plainList().filter((entry) => entry.path !== path)));
       if (wasActive) {
         deps.activePath.set('');
         const next = resolved();

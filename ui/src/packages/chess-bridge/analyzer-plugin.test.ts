@@ -2,12 +2,12 @@ import { describe, expect, it, vi } from 'vitest';
 import { Game, positionFen } from '../chess-game';
 import { bookKey, flipFen, iccsToMoveCode, LocalLibraryService } from '../chess-library';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../chess-shared';
-import type { AnalysisConfig } from './analyzer-options';
-import { AnalyzerPlugin, analyzerGame } from './analyzer-plugin';
+import { AnalyzerPlugin, analysisConfigOf, analyzerGame, type AnalysisSettings } from './analyzer-plugin';
 import type { BridgeContext, Recommendation } from './bridge-plugin';
 
-const CONFIG: AnalysisConfig = {
-  searchFlags: 2, searchDepth: 12, searchTime: 1000, ponderEnabled: false, moveSelectionStrategy: 'bestScore', maxBookRound: 1, cloudTimeout: 3000,
+const CONFIG: AnalysisSettings = {
+  engineUse: 'game', engineSearch: { ponderEnabled: false }, library: { moveSelectionStrategy: 'bestScore', maxBookRound: 1, cloudTimeout: 3000 },
+  time: { searchFlags: 2, searchDepth: 12, searchTime: 1000 },
 };
 
 function engine() {
@@ -67,6 +67,22 @@ describe('the bridge\'s recommendation', () => {
     game.play('h2e2');
     await sync('move');
     expect(offered.map((r) => [r.move, r.source, (r.details as any).libraryInfo.mirrored])).toEqual([['b7e7', 'library', true]]);
+  });
+});
+
+describe('the analysis configuration from the interface\'s settings', () => {
+  it.each([
+    ['the engine plays: pondering as set', CONFIG, { ponderEnabled: false, maxBookRound: 1, cloudTimeout: 3000, searchFlags: 2 }],
+    ['the engine plays with ponder on', { ...CONFIG, engineSearch: { ponderEnabled: true } }, { ponderEnabled: true }],
+    ['the engine only analyses: no pondering', { ...CONFIG, engineUse: 'analysis', engineSearch: { ponderEnabled: true } }, { ponderEnabled: false }],
+    ['no library settings: the defaults', { time: CONFIG.time }, { moveSelectionStrategy: 'bestScore', maxBookRound: 50, cloudTimeout: 5000 }],
+    ['book rounds 0 stay 0', { ...CONFIG, library: { maxBookRound: 0 } }, { maxBookRound: 0 }],
+  ])('%s', (_, settings, expected) => {
+    expect(analysisConfigOf(settings as AnalysisSettings)).toMatchObject(expected);
+  });
+
+  it('gives no configuration without a time scheme', () => {
+    expect([analysisConfigOf(null), analysisConfigOf({ engineUse: 'game' })]).toEqual([null, null]);
   });
 });
 

@@ -22,6 +22,31 @@ export interface AnalyzerPluginOptions {
   now?: () => number;
 }
 
+// What the interface hands the bridge as its `analysis`: the engine use, the search and library
+// settings and the active time scheme.
+export interface AnalysisSettings {
+  engineUse?: string;
+  engineSearch?: { ponderEnabled?: boolean };
+  library?: { moveSelectionStrategy?: string; maxBookRound?: number | null; cloudTimeout?: number };
+  time?: { searchFlags: number; searchDepth: number; searchTime: number };
+}
+
+// Pondering only while the engine plays the game; without a time scheme there is nothing to analyse.
+export function analysisConfigOf(settings: AnalysisSettings | null | undefined): AnalysisConfig | null {
+  const time = settings?.time;
+  if (!time) return null;
+  const library = settings.library ?? {};
+  return {
+    searchFlags: time.searchFlags,
+    searchDepth: time.searchDepth,
+    searchTime: time.searchTime,
+    ponderEnabled: settings.engineUse === 'game' && !!settings.engineSearch?.ponderEnabled,
+    moveSelectionStrategy: library.moveSelectionStrategy ?? 'bestScore',
+    maxBookRound: library.maxBookRound === undefined ? 50 : library.maxBookRound,
+    cloudTimeout: library.cloudTimeout ?? 5000,
+  };
+}
+
 export function analyzerGame(game: Game, context: BridgeContext, variant: Variant, rule: RuleName): AnalyzerGame {
   const position = game.position;
   const line = game.line();
@@ -68,7 +93,7 @@ export class AnalyzerPlugin implements BridgeAnalyzer {
       get cloudLibraryService() {
         return cloudOn() ? options.cloudLibraryService : null;
       },
-      config: () => (this.context?.config.analysis as AnalysisConfig | undefined) ?? null,
+      config: () => analysisConfigOf(this.context?.config.analysis as AnalysisSettings | undefined),
       emit: (_event, recommendation) => options.bridge.offerRecommendation(asBridgeRecommendation(recommendation)),
       random: options.random,
       now: options.now,
