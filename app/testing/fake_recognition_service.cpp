@@ -3,6 +3,12 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "app/testing/board_reading.h"
+
 namespace tv::testdata {
 
 namespace {
@@ -32,6 +38,41 @@ const FormPart* part_named(const std::vector<FormPart>& parts, std::string_view 
         if (part.name == name) return &part;
     }
     return nullptr;
+}
+
+// The service's answer to an image: the board found in it, or none.
+TestResponse reading_answer(const std::string& image) {
+    nlohmann::json data = {{"boardDetected", false}};
+    bool jpeg =
+        image.size() > 2 && std::uint8_t(image[0]) == 0xFF && std::uint8_t(image[1]) == 0xD8;
+    std::optional<BoardReading> reading;
+    if (jpeg)
+        reading = read_board(decode_jpeg(std::vector<std::uint8_t>(image.begin(), image.end())));
+    if (reading) {
+        auto round = [](double v) { return std::int64_t(std::lround(v)); };
+        nlohmann::json board = {
+            {"left", round(reading->left)},        {"top", round(reading->top)},
+            {"width", round(8 * reading->cell_w)}, {"height", round(9 * reading->cell_h)},
+            {"cellW", round(reading->cell_w)},     {"cellH", round(reading->cell_h)}};
+        std::int64_t radius = round(reading->cell_w * 2 / 5);
+        nlohmann::json pieces = nlohmann::json::array();
+        for (int row = 0; row < 10; ++row) {
+            for (int file = 0; file < 9; ++file) {
+                char piece = reading->pieces[row][file];
+                if (!piece) continue;
+                pieces.push_back({{"x", round(reading->left + file * reading->cell_w)},
+                                  {"y", round(reading->top + row * reading->cell_h)},
+                                  {"radius", radius},
+                                  {"piece", std::string(1, piece)}});
+            }
+        }
+        data = board;
+        data["boardDetected"] = true;
+        data["fen"] = reading->fen();
+        data["pieces"] = pieces;
+        data["boards"] = nlohmann::json::array({board});
+    }
+    return TestResponse::json(nlohmann::json{{"code", 0}, {"data", data}}.dump());
 }
 
 }  // namespace
@@ -97,16 +138,21 @@ TestResponse FakeRecognitionService::respond(const TestRequest& request) {
         missing.body = "<html><body>not found</body></html>";
         return missing;
     }
-    RecognitionRequest recorded{form_parts(request), {}, request};
+    RecognitionRequest recorded{form_parts(request), {}, request, {}};
     const FormPart* image = part_named(recorded.parts, "image");
     const FormPart* timestamp = part_named(recorded.parts, "timestamp");
     recorded.image =
         image && timestamp ? open_sealed(key_, image->content, timestamp->content) : "";
     std::lock_guard lock(mutex_);
+    TestResponse next = TestResponse::json(R"({"code":0,"data":{}})");
+    if (!answers_.empty()) {
+        next = answers_.front();
+        answers_.pop_front();
+    } else if (reading_) {
+        next = reading_answer(recorded.image);
+    }
+    recorded.answer = next.body;
     requests_.push_back(std::move(recorded));
-    if (answers_.empty()) return TestResponse::json(R"({"code":0,"data":{}})");
-    TestResponse next = answers_.front();
-    answers_.pop_front();
     return next;
 }
 

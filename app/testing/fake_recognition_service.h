@@ -1,7 +1,8 @@
 // A stand-in for the remote recognition service: HTTPS on 127.0.0.1 with the test authority's
 // certificate, keep-alive, only POST /vision/detect/board (anything else is a 404 page); each
 // request's parts are recorded in order and its image opened under the test's key; answers
-// come from a queue, by default {"code":0,"data":{}}.
+// come from a queue; when it is empty, by default {"code":0,"data":{}}, in reading mode the
+// board that the image shows, read from its pixels as the fake game client draws it.
 #pragma once
 
 #include <array>
@@ -25,6 +26,7 @@ struct RecognitionRequest {
     std::vector<FormPart> parts;
     std::string image;  // the opened payload, or "<not authentic>"
     TestRequest raw;
+    std::string answer;  // the body answered
 };
 
 // The parts of a multipart/form-data body in order.
@@ -43,6 +45,11 @@ class FakeRecognitionService {
     std::string base_url() const;
 
     void answer(TestResponse response);
+    // Answers what each image shows once the queue is empty.
+    void read_boards() {
+        std::lock_guard lock(mutex_);
+        reading_ = true;
+    }
     std::vector<RecognitionRequest> requests() const;
     const TestServer& server() const { return server_; }
 
@@ -52,6 +59,7 @@ class FakeRecognitionService {
     Key key_;
     mutable std::mutex mutex_;
     std::deque<TestResponse> answers_;
+    bool reading_ = false;
     std::vector<RecognitionRequest> requests_;
     TestServer server_;
 };

@@ -1,6 +1,7 @@
 """What the end-to-end checks of the desktop program share: a small WebDriver client, the
 driver's start and end, XTest input, the checks' summary and the page scripts that call the
 shell and wait for its answers and events."""
+import base64
 import ctypes
 import json
 import os
@@ -239,6 +240,17 @@ def xtest_drag(x, y, dx, dy, manager_moves=False):
         for i in range(1, 11):
             xtest.move(x + dx * i // 10, y + dy * i // 10)
         xtest.button(1, 0)
+
+
+def screenshot(web, name):
+    """The window's picture as name.png in the folder TV_SCREENSHOTS names, when it names one."""
+    folder = os.environ.get("TV_SCREENSHOTS")
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    png = web.request("GET", f"/session/{web.session}/screenshot")
+    with open(os.path.join(folder, f"{name}.png"), "wb") as f:
+        f.write(base64.b64decode(png))
 
 
 def check(name, condition, detail):

@@ -5,7 +5,6 @@ Run on an X display with a window manager (with_xvfb.sh). Arguments: the program
 Environment: TV_EMBEDDED_MANIFEST, the manifest of the embedded files the build wrote;
 TV_SCREENSHOTS, the folder the screenshots go to.
 """
-import base64
 import os
 import re
 import subprocess
@@ -15,7 +14,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_common import (OUTCOME, STEP_TIMEOUT, WAIT_FOR_VALUE, check,  # noqa: E402
-                        private_home, summary, xtest_click)
+                        private_home, screenshot, summary, xtest_click)
 from desktop_launches import APP_SOCKET, separate_instance, wait_for_exit  # noqa: E402
 
 # The bundles of the interface: script bundles, then style sheets.
@@ -95,16 +94,6 @@ def check_manifest(keys):
 
 def bundle_path(keys, name):
     return next(k for k in keys if re.fullmatch(rf"/assets/{re.escape(name)}-[\w-]+\.js", k))
-
-
-def screenshot(web, view):
-    folder = os.environ.get("TV_SCREENSHOTS")
-    if not folder:
-        return
-    os.makedirs(folder, exist_ok=True)
-    png = web.request("GET", f"/session/{web.session}/screenshot")
-    with open(os.path.join(folder, f"{view}.png"), "wb") as f:
-        f.write(base64.b64decode(png))
 
 
 def check_page(web, keys):

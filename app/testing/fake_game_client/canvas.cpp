@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 namespace tv::fake_client {
 
@@ -26,6 +27,35 @@ std::optional<Pieces> parse_board(std::string_view fen) {
     }
     if (pieces.size() != 10 || pieces.back().size() != 9) return std::nullopt;
     return pieces;
+}
+
+std::string point_name(BoardPoint point) {
+    return {char('a' + point.file), char('0' + 9 - point.row)};
+}
+
+std::optional<BoardPoint> parse_point(std::string_view name) {
+    if (name.size() != 2 || name[0] < 'a' || name[0] > 'i' || name[1] < '0' || name[1] > '9') {
+        return std::nullopt;
+    }
+    return BoardPoint{name[0] - 'a', 9 - (name[1] - '0')};
+}
+
+std::optional<BoardPoint> nearest_point(const BoardPlace& board, int x, int y) {
+    auto nearest = [&](int offset, int count) -> std::optional<int> {
+        int index = int(std::lround(double(offset) / board.cell));
+        if (index < 0 || index >= count) return std::nullopt;
+        if (std::abs(offset - index * board.cell) * 3 > board.cell) return std::nullopt;
+        return index;
+    };
+    auto file = nearest(x - board.left, 9);
+    auto row = nearest(y - board.top, 10);
+    if (!file || !row) return std::nullopt;
+    return BoardPoint{*file, *row};
+}
+
+bool same_side(char a, char b) {
+    return bool(std::isupper(static_cast<unsigned char>(a))) ==
+           bool(std::isupper(static_cast<unsigned char>(b)));
 }
 
 std::uint32_t disc_colour(char piece) {

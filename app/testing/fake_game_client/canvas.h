@@ -32,6 +32,20 @@ using Pieces = std::vector<std::vector<char>>;
 // The board field of a FEN (the text up to its first blank); nullopt when it is malformed.
 std::optional<Pieces> parse_board(std::string_view fen);
 
+// A grid point: `file` 0 to 8 from the left, `row` 0 to 9 from the top (red, upper case, is at
+// the bottom). Named as in moves: file "a" to "i", rank "0" (bottom) to "9".
+struct BoardPoint {
+    int file = 0;
+    int row = 0;
+    bool operator==(const BoardPoint&) const = default;
+};
+
+std::string point_name(BoardPoint point);
+std::optional<BoardPoint> parse_point(std::string_view name);
+// The grid point within a third of a cell of (x, y), if any.
+std::optional<BoardPoint> nearest_point(const BoardPlace& board, int x, int y);
+bool same_side(char a, char b);
+
 // The flat colour of a piece letter (K R N B A C P, X face down; lower case for black).
 std::uint32_t disc_colour(char piece);
 

@@ -1,6 +1,8 @@
 // fake_game_client: a stand-in for the game client in tests. One 24-bit top-level window that
 // draws a board, takes commands on standard input (answered "ok" or "error ...") and reports
-// its ready line and every input and window event as JSON lines on standard output.
+// its ready line and every input and window event as JSON lines on standard output. It plays
+// like a game client: a click picks a piece, the next click moves it, a face-down piece that
+// moves shows the next identity of its reveal list, and scripted replies are played on command.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,6 +15,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +48,8 @@ struct Options {
     long owner = 0;
     std::string icon = "argb";
     std::optional<XRectangle> edit, chrome;
+    std::string reveals;               // identities, in order, of the face-down pieces that move
+    std::vector<std::string> replies;  // moves played one by one by the "reply" command
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -144,7 +149,12 @@ Options parse_options(int argc, char** argv) {
             o.edit = rectangle(value());
         else if (flag == "--chrome")
             o.chrome = rectangle(value());
-        else
+        else if (flag == "--reveals")
+            o.reveals = value();
+        else if (flag == "--replies") {
+            std::stringstream in(value());
+            for (std::string move; std::getline(in, move, ',');) o.replies.push_back(move);
+        } else
             usage("unknown option " + flag);
     }
     if (o.icon != "argb" && o.icon != "none" && o.icon != "zero-alpha" && o.icon != "legacy") {
@@ -156,6 +166,13 @@ Options parse_options(int argc, char** argv) {
 long long monotonic_ms() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Wall-clock milliseconds, comparable with the times other programs log.
+long long epoch_ms() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
@@ -197,6 +214,8 @@ class Client {
     void set_state(long state);
     bool managed();
     void answer_ping(XClientMessageEvent& message);
+    void click(int x, int y);
+    std::string play(const std::string& move);
 
     Options o_;
     Display* d_ = nullptr;
@@ -210,6 +229,9 @@ class Client {
         Window pressed = 0;
     };
     std::map<Window, Box> boxes_;
+    std::optional<BoardPoint> picked_;
+    std::size_t next_reveal_ = 0;
+    std::size_t next_reply_ = 0;
 };
 
 void Client::set_atoms(Window w, const char* property, std::vector<Atom> values) {
@@ -412,6 +434,7 @@ void Client::handle(XEvent& event) {
             bool press = event.type == ButtonPress;
             pointer_event(press ? "press" : "release", b.window, b.x, b.y, b.x_root, b.y_root,
                           b.state, b.send_event);
+            if (press && b.button == Button1 && b.window == w_) click(b.x, b.y);
             for (auto& [box, record] : boxes_) {
                 auto button = record.buttons.find(b.window);
                 if (button == record.buttons.end()) continue;
@@ -466,6 +489,63 @@ void Client::handle(XEvent& event) {
         default:
             break;
     }
+}
+
+// A click picks the piece under it; the next click on another point moves the picked piece
+// there unless a piece of its own side stands there, which is picked instead; a click on the
+// picked piece drops it.
+void Client::click(int x, int y) {
+    auto point = nearest_point(o_.scene.board, x, y);
+    std::string name = point ? point_name(*point) : "";
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "{\"event\":\"click\",\"x\":%d,\"y\":%d,\"point\":%s%s%s,\"epoch_ms\":%lld}", x,
+                  y, point ? "\"" : "", point ? name.c_str() : "null", point ? "\"" : "",
+                  epoch_ms());
+    emit(line);
+    if (!point) {
+        picked_.reset();
+        return;
+    }
+    char here = o_.scene.pieces[point->row][point->file];
+    if (picked_ == point) {
+        picked_.reset();
+        return;
+    }
+    if (picked_) {
+        char mover = o_.scene.pieces[picked_->row][picked_->file];
+        if (!here || !same_side(here, mover)) {
+            play(point_name(*picked_) + name);
+            return;
+        }
+    }
+    picked_.reset();
+    if (here) picked_ = point;
+}
+
+// Plays `move` (from and to point names) on the board, the mover revealed when face down;
+// "" when played, else the error answer.
+std::string Client::play(const std::string& move) {
+    auto from = move.size() == 4 ? parse_point(move.substr(0, 2)) : std::nullopt;
+    auto to = move.size() == 4 ? parse_point(move.substr(2)) : std::nullopt;
+    if (!from || !to || *from == *to) return "error bad move " + move;
+    char& source = o_.scene.pieces[from->row][from->file];
+    if (!source) return "error no piece on " + move.substr(0, 2);
+    char piece = source;
+    std::string revealed;
+    if ((piece == 'X' || piece == 'x') && next_reveal_ < o_.reveals.size()) {
+        char identity = o_.reveals[next_reveal_++];
+        piece = piece == 'X' ? char(std::toupper(identity)) : char(std::tolower(identity));
+        revealed = std::string(1, piece);
+    }
+    source = 0;
+    o_.scene.pieces[to->row][to->file] = piece;
+    picked_.reset();
+    rerender();
+    XSync(d_, False);
+    emit("{\"event\":\"move\",\"move\":\"" + move + "\",\"piece\":\"" + std::string(1, piece) +
+         "\",\"revealed\":\"" + revealed + "\",\"epoch_ms\":" + std::to_string(epoch_ms()) + "}");
+    return "";
 }
 
 std::vector<std::string> words(const std::string& line) {
@@ -547,7 +627,13 @@ std::string Client::command(const std::string& line) {
             auto pieces = parse_board(line.substr(line.find(' ') + 1));
             if (!pieces) return "error bad fen";
             o_.scene.pieces = *pieces;
+            picked_.reset();
             rerender();
+        } else if (name == "reply" && w.size() == 1) {
+            if (next_reply_ >= o_.replies.size()) return "error no reply left";
+            std::string problem = play(o_.replies[next_reply_]);
+            if (!problem.empty()) return problem;
+            ++next_reply_;
         } else if (name == "move" && w.size() == 3) {
             XMoveWindow(d_, w_, std::stoi(w[1]), std::stoi(w[2]));
         } else if (name == "resize" && w.size() == 3) {

@@ -284,3 +284,15 @@ describe('the board picker and the view start', () => {
     await controller.leaveView();
   });
 });
+
+describe('变招', () => {
+  it('bans the recommended move for the recommendation, and lifts the ban again', async () => {
+    const { controller, made } = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
+    await controller.toggleConnection();
+    made.options!.callbacks.onAnalysis!({ move: 'h2e2' } as never);
+    controller.handleBanMoveToggle();
+    expect(made.options!.getBanMove()).toBe('h2e2');
+    controller.handleBanMoveToggle();
+    expect(made.options!.getBanMove()).toBeNull();
+  });
+});

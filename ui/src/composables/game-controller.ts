@@ -47,7 +47,7 @@ export function createGameController(deps: ControllerDeps = {}) {
   const view = useGameStore();
   const state = reactive({
     isConnected: false, boardReady: false, isMirror: false, autoPlayRed: false, autoPlayBlack: false,
-    engineUse: 'idle' as EngineUse, banMove: false, lastAnalysis: null as unknown, windowTitle: '',
+    engineUse: 'idle' as EngineUse, banMove: null as string | null, lastAnalysis: null as { move?: string } | null, windowTitle: '',
   });
   const windows = shallowRef<GameWindow[]>([]);
   const runtime = shallowRef<ReturnType<typeof createWindowBridge>['runtime'] | null>(null);
@@ -202,7 +202,7 @@ export function createGameController(deps: ControllerDeps = {}) {
       console.info('目标窗口已还原，连线已恢复');
       toast.success('目标窗口已还原连线继续');
     },
-    onAnalysis: (recommendation: unknown) => {
+    onAnalysis: (recommendation: { move?: string }) => {
       state.lastAnalysis = recommendation;
     },
   };
@@ -375,8 +375,9 @@ export function createGameController(deps: ControllerDeps = {}) {
     applyConfig();
   }
 
+  // 变招: the recommended move is banned, or the ban lifted.
   function handleBanMoveToggle() {
-    state.banMove = !state.banMove;
+    state.banMove = state.banMove ? null : (state.lastAnalysis?.move ?? null);
     if (state.isConnected) runtime.value?.service.analyzeCurrent();
   }
 
