@@ -2,31 +2,16 @@
 // cold search; templates that have not moved (the position cache used, the result cache
 // missed); templates with regions; a result-cache hit; and small templates (the full-resolution
 // pass). Each figure is the median of its runs.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "app/automation/template_commands.h"
 #include "app/automation/template_testing.h"
+#include "app/testing/median_time.h"
 
 namespace {
 
 using namespace tv;
-
-double median_ms(int runs, const std::function<bool()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto begin = std::chrono::steady_clock::now();
-        if (!body()) return -1;
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 struct Scene {
     Frame frame;
@@ -75,39 +60,40 @@ int main() {
         return found_all(match_templates_in_frame(frame, templates, std::nullopt, 0));
     };
     report("cold search, 10 templates 64 x 48",
-           median_ms(runs,
-                     [&] {
-                         clear_all_template_caches();
-                         return match(s.frame, s.templates);
-                     }),
+           testdata::median_ms(runs,
+                               [&] {
+                                   clear_all_template_caches();
+                                   return match(s.frame, s.templates);
+                               }),
            300);
 
     bool flip = false;
     match(s.changed, s.templates);
     report("unmoved templates (position cache)",
-           median_ms(runs,
-                     [&] {
-                         flip = !flip;
-                         return match(flip ? s.frame : s.changed, s.templates);
-                     }),
+           testdata::median_ms(runs,
+                               [&] {
+                                   flip = !flip;
+                                   return match(flip ? s.frame : s.changed, s.templates);
+                               }),
            50);
     report("templates with regions",
-           median_ms(runs,
-                     [&] {
-                         flip = !flip;
-                         return match(flip ? s.frame : s.changed, s.with_regions);
-                     }),
+           testdata::median_ms(runs,
+                               [&] {
+                                   flip = !flip;
+                                   return match(flip ? s.frame : s.changed, s.with_regions);
+                               }),
            50);
     match(s.frame, s.templates);
-    report("result-cache hit", median_ms(runs, [&] { return match(s.frame, s.templates); }), 10);
+    report("result-cache hit",
+           testdata::median_ms(runs, [&] { return match(s.frame, s.templates); }), 10);
 
     Scene small = scene(32, 24);
     report("cold search, 10 small templates 32 x 24",
-           median_ms(3,
-                     [&] {
-                         clear_all_template_caches();
-                         return match(small.frame, small.templates);
-                     }),
+           testdata::median_ms(3,
+                               [&] {
+                                   clear_all_template_caches();
+                                   return match(small.frame, small.templates);
+                               }),
            0);
     return 0;
 }
