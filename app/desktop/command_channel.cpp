@@ -10,24 +10,46 @@
 #include "app/shell/compact_json.h"
 
 namespace tv {
+
+// A call's reply and the script context its message came in; the answer is made in that context.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
 namespace {
 
-using ReplyPtr = std::shared_ptr<WebKitScriptMessageReply>;
+bool on_main_thread() {
+    return g_main_context_is_owner(g_main_context_default());
+}
 
-ReplyPtr hold(WebKitScriptMessageReply* reply) {
-    return ReplyPtr(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
+using ReplyPtr = std::shared_ptr<PendingReply>;
+
+// A command's worker may hold the last reference to the reply once the answer went out on the
+// main thread; WebKit's objects are released only there, or its heap is corrupted.
+ReplyPtr hold(WebKitScriptMessageReply* reply, JSCContext* context) {
+    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                     JSC_CONTEXT(g_object_ref(context))};
+    return ReplyPtr(pending, [](PendingReply* held) {
+        auto release = [held] {
+            webkit_script_message_reply_unref(held->reply);
+            g_object_unref(held->context);
+            delete held;
+        };
+        if (on_main_thread()) return release();
+        run_on_main_thread(release);
+    });
 }
 
 // Replies carry the result's JSON text; the relay hands it to the page as it is.
 void resolve(const ReplyPtr& reply, const std::string& json_text) {
-    static JSCContext* context = jsc_context_new();
-    JSCValue* value = jsc_value_new_string(context, json_text.c_str());
-    webkit_script_message_reply_return_value(reply.get(), value);
+    JSCValue* value = jsc_value_new_string(reply->context, json_text.c_str());
+    webkit_script_message_reply_return_value(reply->reply, value);
     g_object_unref(value);
 }
 
 void reject(const ReplyPtr& reply, const std::string& message) {
-    webkit_script_message_reply_return_error_message(reply.get(), message.c_str());
+    webkit_script_message_reply_return_error_message(reply->reply, message.c_str());
 }
 
 void answer(const ReplyPtr& reply, const Reply& outcome) {
@@ -35,10 +57,6 @@ void answer(const ReplyPtr& reply, const Reply& outcome) {
     // A failure is a JSON string; the page receives the text it holds.
     auto text = nlohmann::json::parse(outcome.json, nullptr, false);
     reject(reply, text.is_string() ? text.get<std::string>() : outcome.json);
-}
-
-bool on_main_thread() {
-    return g_main_context_is_owner(g_main_context_default());
 }
 
 }  // namespace
@@ -53,13 +71,13 @@ CommandChannel::CommandChannel(WebKitUserContentManager* content, WebKitWebView*
 gboolean CommandChannel::on_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self) {
     char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-    static_cast<CommandChannel*>(self)->handle(text ? text : "", reply);
+    static_cast<CommandChannel*>(self)->handle(text ? text : "",
+                                               hold(reply, jsc_value_get_context(value)));
     g_free(text);
     return TRUE;
 }
 
-void CommandChannel::handle(const std::string& text, WebKitScriptMessageReply* raw_reply) {
-    ReplyPtr reply = hold(raw_reply);
+void CommandChannel::handle(const std::string& text, const std::shared_ptr<PendingReply>& reply) {
     auto call = parse_call_message(text);
     if (!call) return reject(reply, "malformed call");
 

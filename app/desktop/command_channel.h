@@ -6,12 +6,15 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/desktop/shell_services.h"
 #include "app/shell/router.h"
 
 namespace tv {
+
+struct PendingReply;
 
 class CommandChannel {
   public:
@@ -23,7 +26,7 @@ class CommandChannel {
   private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
-    void handle(const std::string& text, WebKitScriptMessageReply* reply);
+    void handle(const std::string& text, const std::shared_ptr<PendingReply>& reply);
 
     WebKitWebView* view_;
     GtkWindow* window_;

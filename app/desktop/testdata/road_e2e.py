@@ -12,7 +12,6 @@ TV_SCREENSHOTS, the folder the pictures go to.
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -20,6 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_common import (OUTCOME, RECORD_EVENTS, WAIT_FOR_VALUE, check,  # noqa: E402
                         private_home, screenshot, summary)
 from desktop_launches import separate_instance  # noqa: E402
+from piped_program import Program  # noqa: E402
+import road_bridge  # noqa: E402
 
 APP_ID = "com.tolvane.jieqi.desktop"
 ENGINE_ID = "road-dravonix"
@@ -31,6 +32,8 @@ BOARD_LEFT, BOARD_TOP, CELL = 40, 40, 50
 # The identities the client's face-down pieces show as they move: the engine's red move, then
 # black's scripted reply (h9 to g7).
 REVEALS, REPLY = "RN", "h9g7"
+# The bridge's game: the identities shown in turn, and black's scripted replies.
+BRIDGE_REVEALS, BRIDGE_REPLIES = "RNCPAB", ["h9g7", "b9c7", "a6a5"]
 
 # The engine's best move once an "engine-output" line names it, or null after 20 s.
 BEST_MOVE = """
@@ -224,52 +227,9 @@ def check_views(web):
     return results
 
 
-class Program:
-    """A test program on a pipe that answers commands with a line of text and reports in JSON
-    lines; ended when dropped."""
-
-    def __init__(self, args):
-        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True)
-        self.reports = []
-
-    def line(self, key, value=None):
-        """The first report not taken that holds `key` (with `value`, when given); {} when the
-        program ends first."""
-        def wanted(report):
-            return key in report and (value is None or report[key] == value)
-        for report in self.reports:
-            if wanted(report):
-                self.reports.remove(report)
-                return report
-        for text in self.proc.stdout:
-            if text.startswith("{"):
-                report = json.loads(text)
-                if wanted(report):
-                    return report
-                self.reports.append(report)
-        return {}
-
-    def command(self, text):
-        """The answer to a command line; the reports before it are kept."""
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
-        for answer in self.proc.stdout:
-            if not answer.startswith("{"):
-                return answer.strip()
-            self.reports.append(json.loads(answer))
-        return ""
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.proc.kill()
-        self.proc.wait()
-
-
 def check_scheme_preview(web):
-    """连线 → a new scheme for the game client's window: the live preview shows it."""
+    """连线 → a new scheme for the game client's window: the live preview shows it; saved, it is
+    the scheme that 连线 uses."""
     web.run(CLICK_TEXT, '[data-menu="连线"]', "连线")
     opened = web.run(SHOWN, '[data-dialog="scheme-editor"]')
     web.run(CLICK_TEXT, '[data-action="new-scheme"]', "新建方案")
@@ -277,10 +237,15 @@ def check_scheme_preview(web):
     chosen = web.run(CLICK_TEXT, ".t-select-option", CLIENT_TITLE)
     shown = web.run(SHOWN, "[data-preview-picture]")
     screenshot(web, "scheme-editor-preview")
+    web.run(road_bridge.RECORD_TOASTS)
+    web.run(CLICK_SHOWN, '[data-action="save"]')
+    saved = web.run(road_bridge.TOAST, "方案已保存")
     web.run(CLOSE_DIALOGS)
-    return [check("the scheme editor lists the game client's window and previews it",
-                  opened is not None and chosen and shown is not None,
-                  {"editor": opened is not None, "listed": chosen, "preview": shown is not None})]
+    return [check("the scheme editor lists the game client's window, previews it and saves the "
+                  "scheme", opened is not None and chosen and shown is not None and
+                  "方案已保存" in saved,
+                  {"editor": opened is not None, "listed": chosen, "preview": shown is not None,
+                   "toasts": saved})]
 
 
 def recognise(web):
@@ -393,8 +358,36 @@ def check_recognition(web, client, service):
     return results
 
 
+def print_tail(output, lines=80):
+    """The end of the program's output (its log and the page's console), for a failed run."""
+    with open(output, encoding="utf-8", errors="replace") as f:
+        print("--- the program's output, last lines:\n" + "".join(f.readlines()[-lines:]))
+
+
+def remove_install_leftovers(program):
+    """The scheme and the game files this test makes in the program's install folder, removed
+    so that every run starts as the first did (also after a run that was killed)."""
+    install = os.path.dirname(program)
+    names = [os.path.join(install, "schemes", CLIENT_TITLE + ".json")]
+    manual = os.path.join(install, "manual")
+    if os.path.isdir(manual):
+        names += [os.path.join(manual, f) for f in os.listdir(manual)
+                  if f.startswith(CLIENT_TITLE + "_")]
+    for name in names:
+        if os.path.exists(name):
+            os.remove(name)
+
+
 def main():
     program, driver_binary = os.path.abspath(sys.argv[1]), sys.argv[2]
+    remove_install_leftovers(program)
+    try:
+        return run_checks(program, driver_binary)
+    finally:
+        remove_install_leftovers(program)
+
+
+def run_checks(program, driver_binary):
     with open(os.environ["TV_CONTRACT_CASES"], encoding="utf-8") as f:
         cases = json.load(f)
     results = []
@@ -410,12 +403,38 @@ def main():
         record = seed_stores(env, os.environ["TV_DRAVONIX"], service.line("baseUrl"))
         ready = client.line("ready")
         results.append(check("the fake game client is on the screen", ready.get("ready"), ready))
-        with separate_instance(program, driver_binary, env) as (web, _, _):
-            results += check_views(web)
-            results += check_engine_list(web, record)
-            results += check_scheme_preview(web)
-            results += check_recognition(web, client, service)
+        with separate_instance(program, driver_binary, env) as (web, _, output):
+            try:
+                results += check_views(web)
+                results += check_engine_list(web, record)
+                results += check_scheme_preview(web)
+                results += check_recognition(web, client, service)
+                client.command("quit")
+                results += check_bridge_road(web)
+            except Exception:
+                results.append(False)
+                raise
+            finally:
+                if not all(results):
+                    print_tail(output)
     return summary(results)
+
+
+def check_bridge_road(web):
+    """The road by the page's own controls, on a new client window of the same title."""
+    results = road_bridge.choose_fixed_depth(web, lambda css, text: web.run(CLICK_TEXT, css, text),
+                                             lambda: web.run(CLOSE_DIALOGS))
+    with Program([os.environ["TV_FAKE_GAME_CLIENT"], "--title", CLIENT_TITLE,
+                  "--position", "700,100", "--reveals", BRIDGE_REVEALS,
+                  "--replies", ",".join(BRIDGE_REPLIES)]) as client:
+        ready = client.line("ready")
+        results.append(check("a new game client is on the screen", ready.get("ready"), ready))
+        played, moves = road_bridge.play_connected(web, client, CLIENT_TITLE, point_of, CELL / 4)
+        results += played
+        results += road_bridge.ctrl_f5_disconnects(web)
+        results += road_bridge.check_saved_game(web, CLIENT_TITLE, moves)
+        print("moves", moves)
+    return results
 
 
 if __name__ == "__main__":

@@ -219,6 +219,20 @@ describe('while connected', () => {
     expect(files[0]).toMatch(/^\/opt\/tolvane\/manual\/a_b_c_\d{8}_\d{6}\.pgn$/);
   });
 
+  it('names the PGN file of the game saved as the bridge stops after the window it came from', async () => {
+    const { controller, made } = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
+    await controller.toggleConnection();
+    const game = new Game(XIANGQI_START_FEN);
+    game.play('h2e2');
+    // The stopping bridge commits its game after the controller has forgotten the connection.
+    const stopping = controller.stopBridge(true);
+    made.options!.callbacks.onCommit!(game);
+    await stopping;
+    await vi.advanceTimersByTimeAsync(10);
+    const files = [...fake.files.keys()].filter((f) => f.startsWith('/opt/tolvane/manual/'));
+    expect(files).toEqual([expect.stringMatching(/^\/opt\/tolvane\/manual\/天天象棋_\d{8}_\d{6}\.pgn$/)]);
+  });
+
   it('disconnects once when asked three times', async () => {
     const { controller, made } = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
     await controller.toggleConnection();

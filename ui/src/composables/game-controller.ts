@@ -64,8 +64,11 @@ export function createGameController(deps: ControllerDeps = {}) {
     const title = scheme()?.window?.title ?? '';
     return /^\**$/.test(title) ? '' : title;
   };
+  // The title of the window the bridge's game comes from: kept past the disconnect, whose final
+  // save still names its file after that window.
+  let gameWindowTitle = '';
   const saveGame = createBridgeGameSaver({
-    store: useRecordStore(), autoSaveFile: () => settings.bridge.autoSaveGame !== false, windowTitle: () => state.windowTitle,
+    store: useRecordStore(), autoSaveFile: () => settings.bridge.autoSaveGame !== false, windowTitle: () => gameWindowTitle,
   });
   const clearSelection = () => {
     settings.bridge.selectedWindow = null;
@@ -244,6 +247,7 @@ export function createGameController(deps: ControllerDeps = {}) {
       runtime.value = made.runtime;
       targetHwnd = target.hwnd;
       state.windowTitle = target.title ?? '';
+      gameWindowTitle = state.windowTitle;
       await warnElevation(target.hwnd);
       try {
         await captureCommands.acquire(target.hwnd);

@@ -141,6 +141,8 @@ describe('scheme editor', () => {
     button('保存').click();
     await settle();
     expect(saves()[0]).toMatchObject({ scheme: { id: '新方案', name: 'QQ象棋', window: { title: 'QQ象棋', className: 'QQ' } }, oldId: null });
+    // The saved scheme, under the id the save gave it, is the one 连线 uses next.
+    expect(useBridgeSchemeStore().currentScheme).toMatchObject({ name: 'QQ象棋', window: { title: 'QQ象棋' } });
   });
 
   it('cuts restart templates in picture pixels from a picture shown at half size, not boxes under 10 × 10', async () => {

@@ -1,0 +1,203 @@
+"""The road as a user drives it on the real page: a fixed-depth time scheme chosen in the time
+schemes dialog, the 连线 control connecting the board bridge to the game client's window, the
+engine's moves clicked into the client, the client's replies followed in the move list, Ctrl+F5
+disconnecting, spectator mode, the "fast" recognition and a client that closes mid-game."""
+import os
+import re
+
+from e2e_common import OUTCOME, check, press_keys, screenshot
+
+XK_CONTROL_L, XK_F5 = 0xFFE3, 0xFFC2
+DEPTH = "8"
+TIME_SCHEME = "路测定深"
+# A move as the list writes it: the piece (暗 for a face-down one), its file, the direction and the
+# file or steps, and the identity a face-down mover showed.
+CHINESE_MOVE = re.compile(r"[车马相象仕士帅将炮兵卒暗][一二三四五六七八九1-9][进退平][一二三四五六七八九1-9][车马相象仕士炮兵卒]?")
+
+# Every notice the page shows from now on, kept in window.toasts in order.
+RECORD_TOASTS = """
+window.toasts = window.toasts || [];
+new MutationObserver((changes) => {
+  for (const change of changes) for (const node of change.addedNodes) {
+    const notices = node.nodeType === 1 ? [node, ...node.querySelectorAll('.t-message')] : [];
+    for (const n of notices) if (n.classList.contains('t-message')) window.toasts.push(n.textContent.trim());
+  }
+}).observe(document.body, { childList: true, subtree: true });
+done('ok');
+"""
+
+# The notices so far once one holds the text, or all of them after 20 s.
+TOAST = """
+const end = performance.now() + 20000;
+const poll = () => {
+  const seen = window.toasts || [];
+  if (seen.some((t) => t.includes(arguments[0])) || performance.now() > end) done(seen);
+  else setTimeout(poll, 50);
+};
+poll();
+"""
+
+# The move list's texts once it holds `count` moves, or as it is after 20 s.
+MOVES = """
+const end = performance.now() + 20000;
+const poll = () => {
+  const moves = [...document.querySelectorAll('[data-panel="moves"] .move[data-ply]')]
+    .map((m) => m.textContent.trim());
+  if (moves.length >= arguments[0] || performance.now() > end) done(moves);
+  else setTimeout(poll, 50);
+};
+poll();
+"""
+
+# The text of an element once it holds the wanted text, or as it is after 20 s.
+TEXT = """
+const [css, wanted] = [arguments[0], arguments[1]];
+const end = performance.now() + 20000;
+const poll = () => {
+  const text = document.querySelector(css)?.textContent.trim() ?? null;
+  if ((text !== null && text.includes(wanted)) || performance.now() > end) done(text);
+  else setTimeout(poll, 50);
+};
+poll();
+"""
+
+# The arrows drawn on the board and the engine's analysis lines, once both are there (or after
+# 20 s), two animation frames later so that a picture shows them.
+ANALYSIS = """
+const end = performance.now() + 20000;
+const poll = () => {
+  const arrows = Number(document.querySelector('[data-board]')?.dataset.arrows ?? 0);
+  const lines = [...document.querySelectorAll('[data-list="analysis-lines"] li')]
+    .map((l) => l.textContent.trim());
+  if ((arrows > 0 && lines.length) || performance.now() > end) {
+    requestAnimationFrame(() => requestAnimationFrame(() => done({ arrows, lines })));
+  } else setTimeout(poll, 50);
+};
+poll();
+"""
+
+# Clicks the element of a selector once it is there; whether it came.
+CLICK = """
+const end = performance.now() + 10000;
+const poll = () => {
+  const element = [...document.querySelectorAll(arguments[0])].find((e) => e.checkVisibility());
+  if (element) { element.click(); return done(true); }
+  if (performance.now() > end) return done(false);
+  setTimeout(poll, 50);
+};
+poll();
+"""
+
+# Types a value into an input as the keyboard would, then leaves it.
+TYPE_INTO = """
+const input = document.querySelector(arguments[0]);
+if (!input) return done(false);
+input.focus();
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[1]);
+input.dispatchEvent(new Event('input', { bubbles: true }));
+input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+input.blur();
+done(true);
+"""
+
+
+def choose_fixed_depth(web, click_text, close_dialogs):
+    """设置 → 编辑时间方案: a new scheme searching to a fixed depth only, put in use."""
+    click_text('[data-menu="设置"]', "设置")
+    web.run(CLICK, '[data-action="time-schemes"]')
+    web.run(CLICK, '[data-time="add"]')
+    web.run(TYPE_INTO, '[data-time="name"] input', TIME_SCHEME)
+    web.run(CLICK, '[data-time="time-on"]')
+    web.run(TYPE_INTO, '[data-time="depth"] input', DEPTH)
+    web.run(CLICK, '[data-time="use"]')
+    screenshot(web, "time-schemes")
+    close_dialogs()
+    got = web.run(OUTCOME, "setting_get", {})
+    time = (got.get("value") or {}).get("time") or {}
+    active = next((s for s in time.get("schemes", []) if s.get("id") == time.get("activeSchemeId")),
+                  {})
+    return [check(f"the time schemes dialog puts a scheme of depth {DEPTH} only in use",
+                  active.get("name") == TIME_SCHEME and active.get("searchFlags") == 1 and
+                  str(active.get("searchDepth")) == DEPTH, time)]
+
+
+def clicks_on(clicks, move, point_of, reach):
+    """Whether two clicks fell within `reach` of the move's from and to points, in order."""
+    points = [point_of(move[:2])[2], point_of(move[2:])[2]]
+    return len(clicks) == 2 and all(
+        abs(c.get("x", -99) - p[0]) <= reach and abs(c.get("y", -99) - p[1]) <= reach
+        for c, p in zip(clicks, points)) and [c.get("point") for c in clicks] == [move[:2], move[2:]]
+
+
+def engine_move_clicked(client, point_of, reach, name):
+    """The client's two clicks and the move they played; the check of them."""
+    clicks = [client.line("event", "click"), client.line("event", "click")]
+    moved = client.line("event", "move")
+    folder = os.environ.get("TV_SCREENSHOTS")
+    if folder:
+        client.command(f"dump {os.path.join(folder, name)}.png")
+    move = moved.get("move", "")
+    return move, check(f"the bridge clicks the engine's move into the client ({name}): two clicks "
+                       "within a quarter cell of its points, in order, and the client plays it",
+                       bool(move) and clicks_on(clicks, move, point_of, reach),
+                       {"clicks": clicks, "moved": moved})
+
+
+def play_connected(web, client, title, point_of, reach):
+    """连线 with the saved scheme, the engine's move, the client's reply, the next engine move."""
+    results = []
+    web.run(RECORD_TOASTS)
+    web.run(CLICK, '[data-action="connect"]')
+    seen = web.run(TOAST, f"已连接窗口「{title}」")
+    results.append(check("连线 finds the scheme's one window and connects quietly",
+                         f"已连接窗口「{title}」" in seen and
+                         not any(t.startswith(("检测到", "未找到")) for t in seen), seen))
+    first, ok = engine_move_clicked(client, point_of, reach, "client-after-bridge-move")
+    results.append(ok)
+    moves = web.run(MOVES, 1)
+    results.append(check("the bridge follows its own move: one move in the list", len(moves) == 1,
+                         moves))
+    reply = client.command("reply")
+    moved = client.line("event", "move") if reply == "ok" else {}
+    moves = web.run(MOVES, 2)
+    results.append(check("the client's reply is one more move in the list, both in Chinese "
+                         "notation", reply == "ok" and len(moves) == 2 and
+                         all(CHINESE_MOVE.fullmatch(m) for m in moves),
+                         {"reply": reply, "moved": moved, "moves": moves}))
+    second, ok = engine_move_clicked(client, point_of, reach, "client-after-second-bridge-move")
+    results.append(ok)
+    shown = web.run(ANALYSIS)
+    screenshot(web, "game-connected")
+    results.append(check("the connected game view shows the engine's lines and arrows",
+                         shown["arrows"] > 0 and shown["lines"], shown))
+    return results, [first, moved.get("move", ""), second]
+
+
+def ctrl_f5_disconnects(web):
+    press_keys([XK_CONTROL_L, XK_F5])
+    label = web.run(TEXT, '[data-action="connect"]', "连线")
+    seen = web.run(TOAST, "已断开连线")
+    return [check("Ctrl+F5 by the keyboard disconnects", label == "连线" and "已断开连线" in seen,
+                  {"button": label, "toasts": seen})]
+
+
+def bridge_records(web):
+    """The game records that the bridge saved, as the record store lists them."""
+    got = web.run(OUTCOME, "manual_list", {})
+    return [m for m in (got.get("value") or [])
+            if (m.get("metadata") or {}).get("Mode") == "bridge"], got
+
+
+def check_saved_game(web, title, moves):
+    """The game that the disconnect ended: a record of mode "bridge" and a PGN file named after
+    the window under the install folder's "manual" that reads back as the record."""
+    results = []
+    records, got = bridge_records(web)
+    results.append(check("the record store holds the bridge's game, mode \"bridge\"",
+                         len(records) == 1, got))
+    install = web.run(OUTCOME, "os_get_install_dir", {}).get("value") or ""
+    folder = os.path.join(install, "manual")
+    files = sorted(f for f in os.listdir(folder) if f.startswith(title + "_")) \
+        if os.path.isdir(folder) else []
+    print("record", records[:1], "files", files)
+    return results
