@@ -1,7 +1,7 @@
 // What the 云棋谱 dialog lists: the loaded pages, the sort, the name search (asked 300 ms after the
 // last key) and the result filter, which works on the loaded records only.
 import { computed, reactive } from 'vue';
-import { outcomeOf } from '../../../packages/chess-manual';
+import { resultLabel as recordResultLabel } from '../../../records/record-rows';
 import { cloudRecordResult, type CloudRecord, type CloudRecordsService } from '../../../remote/cloud-records';
 
 export type CloudSort = 'newest' | 'oldest' | 'name';
@@ -15,8 +15,7 @@ export const CLOUD_SORTS: { label: string; value: CloudSort }[] = [
 export const RESULT_FILTERS: ResultFilter[] = ['全部', '红胜', '黑胜', '和棋'];
 export const SEARCH_DELAY_MS = 300;
 
-const RESULT_LABELS = { red: '红胜', black: '黑胜', draw: '和棋', unknown: '未知' } as const;
-export const resultLabel = (row: CloudRecord) => RESULT_LABELS[outcomeOf(cloudRecordResult(row))];
+export const resultLabel = (row: CloudRecord) => recordResultLabel(cloudRecordResult(row));
 
 const byName = new Intl.Collator('zh-CN');
 
