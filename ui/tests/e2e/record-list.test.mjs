@@ -61,8 +61,16 @@ describe('record list', () => {
     await page.waitForSelector('img[data-cover="large"]', { state: 'hidden' });
     await screenshot(page, 'record-list');
 
-    await page.click('[data-record="final-1"] [data-action="preview-record"]');
+    // A click on the cover previews as 预览 does.
+    await page.click('[data-record="bridge-1"] img[data-cover]');
     await page.waitForSelector('[data-dialog="record-editor"][data-readonly="true"]');
+    assert.equal(await page.inputValue('[data-dialog="record-editor"] [data-field="name"] input'), 'TV_20261231_093000');
+    await page.click('[data-action="close-editor"]');
+    await page.waitForSelector('[data-dialog="record-editor"]', { state: 'hidden' });
+
+    await page.click('[data-record="final-1"] [data-action="preview-record"]');
+    await page.waitForSelector('[data-dialog="record-editor"][data-readonly="true"]:has([data-field="WhitePlayer"])');
+    await page.waitForFunction(() => document.querySelector('[data-dialog="record-editor"] [data-field="name"] input').value === '全国揭棋锦标赛决赛第一局');
     assert.equal(await page.inputValue('[data-dialog="record-editor"] [data-field="WhitePlayer"] input'), '王天一');
     assert.equal(await page.locator('[data-dialog="record-editor"] [data-list="record-moves"] li').count(), 2);
     assert.equal(await page.locator('[data-action="save-record-fields"]').count(), 0);
