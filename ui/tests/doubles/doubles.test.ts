@@ -4,6 +4,18 @@ import { createServiceClient } from '../../src/remote/service';
 import { engineSockets } from './engine-socket';
 import { httpDouble } from './http';
 import { serviceDoubles } from './services';
+import { uciAnswer } from './uci';
+
+describe('scripted UCI engine', () => {
+  it.each([
+    ['go depth 9', ['bestmove h2e2']],
+    ['go depth 9 searchmoves b2e2', ['bestmove b2e2']],
+    ['gone', []],
+  ])('answers %j with the lines of its longest key', (command, lines) => {
+    const replies = { 'go depth 9 searchmoves': ['bestmove b2e2'], go: ['bestmove h2e2'] };
+    expect(uciAnswer(replies, command)).toEqual(lines);
+  });
+});
 
 describe('engine node socket', () => {
   beforeEach(() => vi.useFakeTimers());

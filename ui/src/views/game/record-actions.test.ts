@@ -1,26 +1,12 @@
 // @vitest-environment happy-dom
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFakeNative, type FakeNative } from '../../../tests/fake-native';
+import { describe, expect, it } from 'vitest';
+import { useFakeShell } from '../../../tests/fake-native/shell-in-test';
 import { Game, recordFromGame } from '../../packages/chess-game';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../../packages/chess-shared';
 import { useGameStore } from '../../stores/game';
-import { toast } from '../../toast';
 import { copyRecord, loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
 
-let fake: FakeNative;
-let toasts: string[];
-beforeEach(() => {
-  setActivePinia(createPinia());
-  fake = createFakeNative();
-  window.tvShell = fake.shell;
-  toasts = [];
-  for (const kind of ['success', 'error'] as const) vi.spyOn(toast, kind).mockImplementation((text: string) => void toasts.push(text));
-});
-afterEach(() => {
-  delete window.tvShell;
-  vi.restoreAllMocks();
-});
+const shell = useFakeShell();
 
 function jieqiRecord() {
   const game = new Game(JIEQI_START_FEN, { variant: 'jieqi' });
@@ -38,7 +24,7 @@ describe('record actions', () => {
   ])('loads %s', (_, record, connected, text) => {
     const before = useGameStore().game;
     const loaded = loadRecord(record(), connected);
-    expect(toasts).toEqual([text]);
+    expect(shell.toasts).toEqual([text]);
     expect(useGameStore().game !== before).toBe(loaded);
   });
 
@@ -52,12 +38,12 @@ describe('record actions', () => {
 
   it('saves the shown game and opens it again from its PGN file', async () => {
     loadRecord(jieqiRecord());
-    fake.script.dialogs.saveDialog.push('/棋谱/揭棋对局');
+    shell.fake.script.dialogs.saveDialog.push('/棋谱/揭棋对局');
     await saveRecord();
-    expect(fake.calls.find(([n]) => n === 'dialog_show_save_dialog')![1].options.defaultPath).toBe('揭棋对局');
+    expect(shell.fake.calls.find(([n]) => n === 'dialog_show_save_dialog')![1].options.defaultPath).toBe('揭棋对局');
     useGameStore().start();
     await openRecord('/棋谱/揭棋对局.pgn');
-    expect(toasts).toEqual(['棋谱已加载', '棋谱已保存', '棋谱已加载']);
+    expect(shell.toasts).toEqual(['棋谱已加载', '棋谱已保存', '棋谱已加载']);
     useGameStore().game.toEnd();
     expect(useGameStore().game.line()).toHaveLength(2);
   });
@@ -66,15 +52,15 @@ describe('record actions', () => {
     loadRecord(jieqiRecord());
     await copyRecord('pgn');
     await copyRecord('dhtmlxq');
-    const copied = fake.calls.filter(([n]) => n.startsWith('plugin:clipboard-manager|write_text')).map(([, a]) => JSON.stringify(a));
+    const copied = shell.fake.calls.filter(([n]) => n.startsWith('plugin:clipboard-manager|write_text')).map(([, a]) => JSON.stringify(a));
     expect(copied).toHaveLength(1);
     expect(copied[0]).toContain('揭棋对局');
-    expect(toasts).toEqual(['棋谱已加载', 'PGN 棋谱已复制', '复制棋谱失败：不支持的棋谱格式']);
+    expect(shell.toasts).toEqual(['棋谱已加载', 'PGN 棋谱已复制', '复制棋谱失败：不支持的棋谱格式']);
   });
 
   it('says why a handed-over file does not open', async () => {
     await openRecord('/棋谱/a.txt');
-    expect(toasts).toEqual(['棋谱打开失败：暂不支持此棋谱文件，支持：pgn,xqf,pfc,mxq,che,cbl,dhtmlxq,fen']);
+    expect(shell.toasts).toEqual(['棋谱打开失败：暂不支持此棋谱文件，支持：pgn,xqf,pfc,mxq,che,cbl,dhtmlxq,fen']);
   });
 
   it.each([

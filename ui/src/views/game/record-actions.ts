@@ -8,6 +8,7 @@ import { openRecordFile, saveRecordFile } from '../../records/record-files';
 import { useGameStore } from '../../stores/game';
 import { LOCKED_VARIANT } from '../../stores/settings-document';
 import { toast } from '../../toast';
+import { editedRecord, openDialogs } from './dialogs';
 
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const VARIANT_NAMES: Record<string, string> = { jieqi: '揭棋', xq: '象棋' };
@@ -53,6 +54,16 @@ export async function openRecord(path?: string) {
 
 export function shownRecord(): RecordDocument {
   return recordFromGame(useGameStore().game, { metadata: shownMetadata });
+}
+
+// The fields the user gave the shown game, kept for its next save or copy.
+export function setShownMetadata(metadata: Record<string, string>) {
+  shownMetadata = { ...metadata };
+}
+
+export function editShownRecord() {
+  editedRecord.value = shownRecord();
+  openDialogs.recordFields = true;
 }
 
 export async function saveRecord(kind?: string) {
