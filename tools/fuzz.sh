@@ -41,8 +41,8 @@ fuzz_one() {
     "$work" "$seeds/$name" >"$log" 2>&1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  [[ $name == record_*_fuzz ]] && coverage=-
+  coverage=-
+  [[ $name == record_*_fuzz ]] || coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   # A slow input is kept beside the crashes for a look, but is none.
   found=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-22s %14s %10s %8s %8s\n' "$name" "${runs:-?}" "${rate:-?}" "${coverage:-?}" "$found" \
