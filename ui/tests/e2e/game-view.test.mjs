@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
-import { openPage, screenshot, useBrowser } from './harness.mjs';
+import { menuItem, openPage, screenshot, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
 const SKINS = JSON.parse(readFileSync(new URL('../../src/packages/chess-ui/skins.json', import.meta.url), 'utf8'));
@@ -43,13 +43,6 @@ const store = (page, name, body) => page.evaluate(([n, b]) => {
   const pinia = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia;
   return new Function('store', b)(pinia._s.get(n));
 }, [name, body]);
-
-// Chooses a title bar menu's item, and waits for the menu to close.
-const menuItem = async (page, menu, item) => {
-  await page.click(`[data-menu="${menu}"]`);
-  await page.click(`.t-dropdown__item:visible:has-text("${item}")`);
-  await page.waitForFunction(() => ![...document.querySelectorAll('.t-dropdown__item')].some((e) => e.checkVisibility()));
-};
 
 describe('game view', () => {
   it('shows the Jieqi start, plays a clicked move with its sound and lists it', async () => {

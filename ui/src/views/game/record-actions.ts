@@ -5,8 +5,12 @@ import { typingInto } from '../../composables/navigation-keys';
 import { clipboard, fileCommands, systemCommands } from '../../native/wrappers';
 import { gameFromRecord, positionFromFen, recordFromGame, type RecordDocument } from '../../packages/chess-game';
 import { writeManual } from '../../packages/chess-manual';
+import { onDemand } from '../../on-demand';
+import { boardSkin, pieceSkin } from '../../packages/chess-ui';
+import { gifFrames, saveGameGif } from '../../records/gif-export';
 import { openRecordFile, saveRecordFile } from '../../records/record-files';
 import { useGameStore } from '../../stores/game';
+import { useSettingsStore } from '../../stores/settings';
 import { LOCKED_VARIANT } from '../../stores/settings-document';
 import { toast } from '../../toast';
 import { editedRecord, openDialogs } from './dialogs';
@@ -85,6 +89,23 @@ export async function copyRecord(kind: 'pgn' | 'dhtmlxq') {
     toast.success(`${COPY_LABELS[kind]} 棋谱已复制`);
   } catch (error) {
     toast.error(`复制棋谱失败：${message(error)}`);
+  }
+}
+
+// The shown game's main line as an animated GIF, drawn as the board is.
+export async function exportGif() {
+  try {
+    const game = useGameStore();
+    const { gameSettings } = useSettingsStore();
+    const { frames, warning } = gifFrames(game.game);
+    if (warning) toast.warning(warning);
+    const look = {
+      boardSkin: boardSkin(gameSettings.boardSkin), pieceSkin: pieceSkin(gameSettings.pieceSkin),
+      flipped: game.flipped, showCoord: !!gameSettings.showCoord,
+    };
+    if (await saveGameGif(frames, look, onDemand.createGifEncoder)) toast.success('GIF 动图已导出');
+  } catch (error) {
+    toast.error(`导出 GIF 失败：${message(error)}`);
   }
 }
 
