@@ -45,7 +45,10 @@ export function gifFrames(game: Game): { frames: GifFrame[]; warning: string | n
 export const frameDelay = (index: number, count: number) => (index === count - 1 ? GIF_LAST_FRAME_MS : GIF_FRAME_MS);
 
 // The frames encoded, each drawn at skin size and scaled to at most GIF_MAX_WIDTH on white.
-export async function encodeGif(frames: GifFrame[], look: GifLook, createEncoder: CreateGifEncoder): Promise<Uint8Array> {
+// `progress` hears the encoder's share done, 0 to 1.
+export async function encodeGif(
+  frames: GifFrame[], look: GifLook, createEncoder: CreateGifEncoder, progress: (ratio: number) => void = () => {},
+): Promise<Uint8Array> {
   if (!frames.length) throw new Error('GIF 帧序列为空');
   const urls = new Set(frames.flatMap((f) => sceneImages({ ...look, board: f.board })));
   const images = new Map(await Promise.all([...urls].map(async (url) => [url, await loadImage(url)] as const)));
@@ -68,18 +71,23 @@ export async function encodeGif(frames: GifFrame[], look: GifLook, createEncoder
   });
   const blob = await new Promise<Blob>((resolve) => {
     encoder.on('finished', resolve);
+    encoder.on('progress', progress);
     encoder.render();
   });
   return new Uint8Array(await blob.arrayBuffer());
 }
 
-// Asks where to save, then encodes and writes; answers the path, or null when cancelled.
-export async function saveGameGif(frames: GifFrame[], look: GifLook, createEncoder: CreateGifEncoder, now = new Date()): Promise<string | null> {
+// Asks where to save, then encodes and writes; answers the path, or null when cancelled. `progress`
+// hears 0 once a path is chosen, then the encoder's share done.
+export async function saveGameGif(
+  frames: GifFrame[], look: GifLook, createEncoder: CreateGifEncoder, progress: (ratio: number) => void, now = new Date(),
+): Promise<string | null> {
   const path = await dialogCommands.showSaveDialog({
     title: '导出 GIF 动图', defaultPath: `TV_${stamp(now)}.gif`, filters: [{ name: 'GIF 动图', extensions: ['gif'] }],
   });
   if (!path) return null;
-  const bytes = await encodeGif(frames, look, createEncoder);
+  progress(0);
+  const bytes = await encodeGif(frames, look, createEncoder, progress);
   await fileCommands.writeBinaryFile(path, bytesToBase64(bytes));
   return path;
 }

@@ -5,7 +5,7 @@ import { useGameController } from '../../composables/game-controller';
 import { Game, recordFromGame } from '../../packages/chess-game';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../../packages/chess-shared';
 import { useGameStore } from '../../stores/game';
-import { copyRecord, loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
+import { copyRecord, exportGif, loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
 
 const shell = useFakeShell();
 
@@ -67,6 +67,17 @@ describe('record actions', () => {
     expect(copied).toHaveLength(1);
     expect(copied[0]).toContain('揭棋对局');
     expect(shell.toasts).toEqual(['棋谱已加载', 'PGN 棋谱已复制', '复制棋谱失败：不支持的棋谱格式']);
+  });
+
+  it('warns that a long game is cut to 120 moves before asking where its GIF goes', async () => {
+    const game = new Game(XIANGQI_START_FEN);
+    for (let i = 0; i < 125; i++) game.play(['h0g2', 'h9g7', 'g2h0', 'g7h9'][i % 4]);
+    useGameStore().load(game);
+    await exportGif();
+    expect(shell.toasts).toEqual(['着法超过 120 步，GIF 仅包含前 120 步']);
+    const [, asked] = shell.fake.calls.find(([n]) => n === 'dialog_show_save_dialog')!;
+    expect(asked.options).toEqual({ title: '导出 GIF 动图', defaultPath: expect.stringMatching(/^TV_\d{8}_\d{6}\.gif$/), filters: [{ name: 'GIF 动图', extensions: ['gif'] }] });
+    expect(shell.fake.calls.some(([n]) => n === 'file_write_binary_file')).toBe(false);
   });
 
   it('says why a handed-over file does not open', async () => {

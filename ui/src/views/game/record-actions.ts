@@ -1,5 +1,6 @@
 // The 棋谱 actions of the title bar and the keyboard: open, save and export record files, open the
 // records folder, and load a record into the board.
+import { ref } from 'vue';
 import { useGameController } from '../../composables/game-controller';
 import { typingInto } from '../../composables/navigation-keys';
 import { clipboard, fileCommands, systemCommands } from '../../native/wrappers';
@@ -103,7 +104,17 @@ export async function exportGif() {
       boardSkin: boardSkin(gameSettings.boardSkin), pieceSkin: pieceSkin(gameSettings.pieceSkin),
       flipped: game.flipped, showCoord: !!gameSettings.showCoord,
     };
-    if (await saveGameGif(frames, look, onDemand.createGifEncoder)) toast.success('GIF 动图已导出');
+    const share = ref(0);
+    let closeNotice: (() => void) | undefined;
+    const progress = (ratio: number) => {
+      share.value = ratio;
+      closeNotice ??= toast.progress(() => `正在生成 GIF 动图… ${Math.round(share.value * 100)}%`);
+    };
+    try {
+      if (await saveGameGif(frames, look, onDemand.createGifEncoder, progress)) toast.success('GIF 动图已导出');
+    } finally {
+      closeNotice?.();
+    }
   } catch (error) {
     toast.error(`导出 GIF 失败：${message(error)}`);
   }

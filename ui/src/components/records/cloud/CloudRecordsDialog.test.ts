@@ -1,30 +1,20 @@
 // @vitest-environment happy-dom
 import { flushPromises, mount } from '@vue/test-utils';
-import { createPinia, setActivePinia } from 'pinia';
 import TDesign from 'tdesign-vue-next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { httpDouble } from '../../../../tests/doubles/http';
 import { serviceDoubles, type ServiceWorld } from '../../../../tests/doubles/services';
-import { createFakeNative } from '../../../../tests/fake-native';
+import { useFakeShell } from '../../../../tests/fake-native/shell-in-test';
 import { JIEQI_START_FEN as JIEQI_FEN } from '../../../packages/chess-shared';
 import { CloudRecordsService } from '../../../remote/cloud-records';
 import { useGameStore } from '../../../stores/game';
-import { toast } from '../../../toast';
 import CloudRecordsDialog from './CloudRecordsDialog.vue';
 
-let toasts: string[];
+const shell = useFakeShell();
 beforeEach(() => {
-  setActivePinia(createPinia());
-  window.tvShell = createFakeNative().shell;
   document.body.innerHTML = '';
-  toasts = [];
-  for (const kind of ['success', 'error'] as const) vi.spyOn(toast, kind).mockImplementation((text: string) => void toasts.push(text));
 });
-afterEach(() => {
-  delete window.tvShell;
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+afterEach(() => vi.useRealTimers());
 
 const many = (n: number) => Array.from({ length: n }, (_, i) => ({
   manualName: `对局${String(i).padStart(2, '0')}`, createdAt: `2026-01-${String(i + 1).padStart(2, '0')}`, fen: JIEQI_FEN, moves: 'h2e2',
@@ -112,7 +102,7 @@ describe('云棋谱 dialog', () => {
 
   it('shows why the service failed', async () => {
     await open({ recordsStatus: 500 });
-    expect(toasts).toEqual(['云棋谱加载失败：云棋谱服务响应异常(500)']);
+    expect(shell.toasts).toEqual(['云棋谱加载失败：云棋谱服务响应异常(500)']);
     expect(names()).toEqual([]);
   });
 
@@ -124,9 +114,9 @@ describe('云棋谱 dialog', () => {
     const { wrapper } = await open({ records });
     const row = (name: string) => [...dialog().querySelectorAll<HTMLElement>('[data-record]')].find((e) => e.textContent?.includes(name))!;
     row('坏谱').click();
-    expect(toasts).toEqual(['该棋谱数据无法解析']);
+    expect(shell.toasts).toEqual(['该棋谱数据无法解析']);
     row('好谱').click();
-    expect(toasts).toEqual(['该棋谱数据无法解析', '棋谱已加载']);
+    expect(shell.toasts).toEqual(['该棋谱数据无法解析', '棋谱已加载']);
     const game = useGameStore().game;
     game.toEnd();
     expect(game.line().map((n) => n.notation!.slice(0, 4))).toEqual(['h2e2', 'h7e7']);
