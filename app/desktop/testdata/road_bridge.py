@@ -16,26 +16,32 @@ CHINESE_MOVE = re.compile(r"[车马相象仕士帅将炮兵卒暗][一二三四�
 
 # Every notice the page shows from now on, kept in window.toasts in order.
 RECORD_TOASTS = """
-window.toasts = window.toasts || [];
-new MutationObserver((changes) => {
-  for (const change of changes) for (const node of change.addedNodes) {
-    const notices = node.nodeType === 1 ? [node, ...node.querySelectorAll('.t-message')] : [];
-    for (const n of notices) if (n.classList.contains('t-message')) window.toasts.push(n.textContent.trim());
-  }
-}).observe(document.body, { childList: true, subtree: true });
+if (!window.toasts) {
+  window.toasts = [];
+  new MutationObserver((changes) => {
+    for (const change of changes) for (const node of change.addedNodes) {
+      const notices = node.nodeType === 1 ? [node, ...node.querySelectorAll('.t-message')] : [];
+      for (const n of notices) if (n.classList.contains('t-message')) window.toasts.push(n.textContent.trim());
+    }
+  }).observe(document.body, { childList: true, subtree: true });
+}
 done('ok');
 """
 
-# The notices so far once one holds the text, or all of them after 20 s.
+# The notices from the given one on, once one of them holds the text, or after 20 s.
 TOAST = """
+const [text, since] = [arguments[0], arguments[1] || 0];
 const end = performance.now() + 20000;
 const poll = () => {
-  const seen = window.toasts || [];
-  if (seen.some((t) => t.includes(arguments[0])) || performance.now() > end) done(seen);
+  const seen = (window.toasts || []).slice(since);
+  if (seen.some((t) => t.includes(text)) || performance.now() > end) done(seen);
   else setTimeout(poll, 50);
 };
 poll();
 """
+
+# How many notices were shown so far.
+TOASTS_SO_FAR = "done((window.toasts || []).length);"
 
 # The move list's texts once it holds `count` moves, or as it is after 20 s.
 MOVES = """
@@ -143,22 +149,22 @@ def engine_move_clicked(client, point_of, reach, name):
                        {"clicks": clicks, "moved": moved})
 
 
+def play_reply(client):
+    """The client's next scripted reply: its answer and the move it played."""
+    reply = client.command("reply")
+    return reply, client.line("event", "move") if reply == "ok" else {}
+
+
 def play_connected(web, client, title, point_of, reach):
     """连线 with the saved scheme, the engine's move, the client's reply, the next engine move."""
     results = []
-    web.run(RECORD_TOASTS)
-    web.run(CLICK, '[data-action="connect"]')
-    seen = web.run(TOAST, f"已连接窗口「{title}」")
-    results.append(check("连线 finds the scheme's one window and connects quietly",
-                         f"已连接窗口「{title}」" in seen and
-                         not any(t.startswith(("检测到", "未找到")) for t in seen), seen))
+    results.append(connect(web, title, "连线 finds the scheme's one window and connects quietly"))
     first, ok = engine_move_clicked(client, point_of, reach, "client-after-bridge-move")
     results.append(ok)
     moves = web.run(MOVES, 1)
     results.append(check("the bridge follows its own move: one move in the list", len(moves) == 1,
                          moves))
-    reply = client.command("reply")
-    moved = client.line("event", "move") if reply == "ok" else {}
+    reply, moved = play_reply(client)
     moves = web.run(MOVES, 2)
     results.append(check("the client's reply is one more move in the list, both in Chinese "
                          "notation", reply == "ok" and len(moves) == 2 and
@@ -166,6 +172,9 @@ def play_connected(web, client, title, point_of, reach):
                          {"reply": reply, "moved": moved, "moves": moves}))
     second, ok = engine_move_clicked(client, point_of, reach, "client-after-second-bridge-move")
     results.append(ok)
+    moves = web.run(MOVES, 3)
+    results.append(check("the bridge follows its second move: three moves in the list",
+                         len(moves) == 3, moves))
     shown = web.run(ANALYSIS)
     screenshot(web, "game-connected")
     results.append(check("the connected game view shows the engine's lines and arrows",
@@ -173,31 +182,146 @@ def play_connected(web, client, title, point_of, reach):
     return results, [first, moved.get("move", ""), second]
 
 
+def connect(web, title, name):
+    """The 连线 control pressed; the check that it connected to the window without asking."""
+    web.run(RECORD_TOASTS)
+    since = web.run(TOASTS_SO_FAR)
+    web.run(CLICK, '[data-action="connect"]')
+    seen = web.run(TOAST, f"已连接窗口「{title}」", since)
+    return check(name, f"已连接窗口「{title}」" in seen and
+                 not any(t.startswith(("检测到", "未找到")) for t in seen), seen)
+
+
 def ctrl_f5_disconnects(web):
+    since = web.run(TOASTS_SO_FAR)
     press_keys([XK_CONTROL_L, XK_F5])
     label = web.run(TEXT, '[data-action="connect"]', "连线")
-    seen = web.run(TOAST, "已断开连线")
+    seen = web.run(TOAST, "已断开连线", since)
     return [check("Ctrl+F5 by the keyboard disconnects", label == "连线" and "已断开连线" in seen,
                   {"button": label, "toasts": seen})]
 
 
-def bridge_records(web):
-    """The game records that the bridge saved, as the record store lists them."""
-    got = web.run(OUTCOME, "manual_list", {})
-    return [m for m in (got.get("value") or [])
-            if (m.get("metadata") or {}).get("Mode") == "bridge"], got
+# The record store's list once it holds `count` records of the bridge, or as it is after 20 s.
+BRIDGE_RECORDS = """
+const end = performance.now() + 20000;
+const poll = () => window.tvShell.invoke('manual_list', {}).then((list) => {
+  const bridge = (list || []).filter((m) => (m.metadata || {}).Mode === 'bridge');
+  if (bridge.length >= arguments[0] || performance.now() > end) done(list);
+  else setTimeout(poll, 100);
+}, (error) => done({ error }));
+poll();
+"""
+
+
+def bridge_records(web, count=1):
+    """The game records that the bridge saved, as the record store lists them (waiting for
+    `count` of them), and the whole list."""
+    got = web.run(BRIDGE_RECORDS, count)
+    records = [m for m in got if (m.get("metadata") or {}).get("Mode") == "bridge"] \
+        if isinstance(got, list) else []
+    return records, got
+
+
+def main_line(record):
+    """The moves of a stored record's main line, as the record keeps them."""
+    tree = record.get("moveTree") or {}
+    nodes, line = tree.get("nodes") or {}, []
+    node = nodes.get(tree.get("rootId"), {})
+    while node.get("children"):
+        node = nodes.get(node["children"][0], {})
+        line.append(node.get("notation") or "")
+    return line
+
+
+def read_pgn(path):
+    """A PGN file's tags and its move texts (move numbers and the result left out)."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    tags = dict(re.findall(r'^\[(\w+) "(.*)"\]$', text, re.M))
+    body = re.sub(r"^\[.*\]$|\{[^}]*\}", "", text, flags=re.M)
+    moves = [t for t in body.split() if not re.fullmatch(r"\d+\.|1-0|0-1|1/2-1/2|\*", t)]
+    return tags, moves
+
+
+def same_moves(record_line, pgn_moves):
+    """Whether the file's moves are the record's: a move that shows an identity as it stands,
+    any other in Chinese notation."""
+    return len(record_line) == len(pgn_moves) and all(
+        pgn == move if len(move) > 4 else bool(CHINESE_MOVE.fullmatch(pgn))
+        for move, pgn in zip(record_line, pgn_moves))
 
 
 def check_saved_game(web, title, moves):
-    """The game that the disconnect ended: a record of mode "bridge" and a PGN file named after
-    the window under the install folder's "manual" that reads back as the record."""
-    results = []
+    """The game that the disconnect ended: a record of mode "bridge" holding the moves played,
+    and a PGN file named after the window under the install folder's "manual" that reads back
+    as the record."""
     records, got = bridge_records(web)
-    results.append(check("the record store holds the bridge's game, mode \"bridge\"",
-                         len(records) == 1, got))
+    record = web.run(OUTCOME, "manual_get", {"id": records[0].get("manualId", "")}).get("value") \
+        if records else {}
+    line = main_line(record or {})
+    results = [check("the record store holds the bridge's game, mode \"bridge\", with the moves "
+                     "played", len(records) == 1 and [m[:4] for m in line] == moves,
+                     {"records": got, "line": line, "played": moves})]
     install = web.run(OUTCOME, "os_get_install_dir", {}).get("value") or ""
     folder = os.path.join(install, "manual")
     files = sorted(f for f in os.listdir(folder) if f.startswith(title + "_")) \
         if os.path.isdir(folder) else []
-    print("record", records[:1], "files", files)
+    tags, pgn_moves = read_pgn(os.path.join(folder, files[0])) if len(files) == 1 else ({}, [])
+    results.append(check("its PGN file, named after the window under the install folder's "
+                         "\"manual\", reads back as the record",
+                         len(files) == 1 and tags.get("FEN") == (record or {}).get("fen") and
+                         tags.get("Mode") == "bridge" and same_moves(line, pgn_moves),
+                         {"files": files, "tags": tags, "moves": pgn_moves, "line": line}))
     return results
+
+
+def spectate(web, client, title):
+    """观战模式: connected, the engine's lines and arrows on the board, and no click in the client;
+    then 断开 and back to 连线模式."""
+    results = []
+    web.run(CLICK, '[data-action="mode"]')
+    mode = web.run(TEXT, '[data-action="mode"]', "观战模式")
+    results.append(connect(web, title, "观战模式 connects to the scheme's window"))
+    shown = web.run(ANALYSIS)
+    screenshot(web, "game-spectating")
+    # What must not come is waited for a bounded time: a click would follow the analysis at once.
+    click = client.line("event", "click", wait_s=3)
+    results.append(check("观战模式 shows the engine's lines and arrows and clicks nothing",
+                         mode == "观战模式" and shown["arrows"] > 0 and shown["lines"] and not click,
+                         {"mode": mode, "shown": shown, "click": click}))
+    web.run(CLICK, '[data-action="connect"]')
+    label = web.run(TEXT, '[data-action="connect"]', "连线")
+    web.run(CLICK, '[data-action="mode"]')
+    mode = web.run(TEXT, '[data-action="mode"]', "连线模式")
+    results.append(check("断开 ends the connection and 连线模式 comes back",
+                         label == "连线" and mode == "连线模式", {"button": label, "mode": mode}))
+    return results
+
+
+def recognise_fast(web, click_text, close_dialogs):
+    """The current scheme's recognition set to 快速 in the scheme editor and saved."""
+    click_text('[data-menu="连线"]', "连线")
+    click_text('[data-field="mode"] label', "快速")
+    web.run(RECORD_TOASTS)
+    since = web.run(TOASTS_SO_FAR)
+    web.run(CLICK, '[data-action="save"]')
+    saved = web.run(TOAST, "方案已保存", since)
+    close_dialogs()
+    got = web.run(OUTCOME, "scheme_list", {})
+    modes = [(s.get("window") or {}).get("title") and (s.get("recognize") or {}).get("mode")
+             for s in got.get("value") or []]
+    return [check("the scheme editor saves the scheme with recognition 快速",
+                  "方案已保存" in saved and "fast" in modes, {"toasts": saved, "schemes": got})]
+
+
+def window_closed(web, client, records_before):
+    """The client's window closed mid-game: the bridge disconnects by itself and saves the game."""
+    since = web.run(TOASTS_SO_FAR)
+    client.command("quit")
+    seen = web.run(TOAST, "目标窗口已关闭连线自动断开", since)
+    label = web.run(TEXT, '[data-action="connect"]', "连线")
+    records, got = bridge_records(web, records_before + 1)
+    return [check("the client's window closed mid-game disconnects with \"目标窗口已关闭连线自动断开\" "
+                  "and the game is saved", "目标窗口已关闭连线自动断开" in seen and label == "连线" and
+                  len(records) == records_before + 1,
+                  {"toasts": seen, "button": label, "records": got})]

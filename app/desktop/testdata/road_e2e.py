@@ -422,8 +422,9 @@ def run_checks(program, driver_binary):
 
 def check_bridge_road(web):
     """The road by the page's own controls, on a new client window of the same title."""
-    results = road_bridge.choose_fixed_depth(web, lambda css, text: web.run(CLICK_TEXT, css, text),
-                                             lambda: web.run(CLOSE_DIALOGS))
+    click_text = lambda css, text: web.run(CLICK_TEXT, css, text)  # noqa: E731
+    close_dialogs = lambda: web.run(CLOSE_DIALOGS)  # noqa: E731
+    results = road_bridge.choose_fixed_depth(web, click_text, close_dialogs)
     with Program([os.environ["TV_FAKE_GAME_CLIENT"], "--title", CLIENT_TITLE,
                   "--position", "700,100", "--reveals", BRIDGE_REVEALS,
                   "--replies", ",".join(BRIDGE_REPLIES)]) as client:
@@ -433,7 +434,20 @@ def check_bridge_road(web):
         results += played
         results += road_bridge.ctrl_f5_disconnects(web)
         results += road_bridge.check_saved_game(web, CLIENT_TITLE, moves)
-        print("moves", moves)
+        # Black's next reply while no bridge follows; then red is to move on the screen.
+        reply = road_bridge.play_reply(client)
+        results.append(check("the client plays black's next reply", reply[1], reply))
+        results += road_bridge.spectate(web, client, CLIENT_TITLE)
+        results += road_bridge.recognise_fast(web, click_text, close_dialogs)
+        results.append(road_bridge.connect(web, CLIENT_TITLE, "连线 connects again, recognising 快速"))
+        _, ok = road_bridge.engine_move_clicked(client, point_of, CELL / 4, "client-after-fast-move")
+        results.append(ok)
+        reply = road_bridge.play_reply(client)
+        results.append(check("the client plays black's last reply", reply[1], reply))
+        _, ok = road_bridge.engine_move_clicked(client, point_of, CELL / 4,
+                                                "client-after-second-fast-move")
+        results.append(ok)
+        results += road_bridge.window_closed(web, client, 1)
     return results
 
 
