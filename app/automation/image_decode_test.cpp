@@ -113,6 +113,39 @@ TEST(ImageDecode, RefusesAJpegHuffmanTableOfMoreThan256Codes) {
     EXPECT_FALSE(image.error().text().empty());
 }
 
+TEST(ImageDecode, SkipsEmptyPngDataChunks) {
+    const std::string png = encode_image(testdata::texture(9, 7, 1), ImageFormat::Png);
+    auto plain = decode_image(bytes_of(png));
+    ASSERT_TRUE(plain) << plain.error().text();
+    const std::size_t first_data = png.find("IDAT") - 4;
+    const std::string empty_data("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+    std::string data_chunk = png.substr(first_data, png.find("IEND") - 4 - first_data);
+    struct Case {
+        const char* what;
+        std::string png;
+        bool decodes;
+    } cases[] = {
+        {"an empty chunk first", png.substr(0, first_data) + empty_data + png.substr(first_data),
+         true},
+        {"empty chunks around the data",
+         png.substr(0, first_data) + empty_data + data_chunk + empty_data + empty_data +
+             png.substr(first_data + data_chunk.size()),
+         true},
+        {"empty chunks only",
+         png.substr(0, first_data) + empty_data + png.substr(first_data + data_chunk.size()),
+         false},
+    };
+    for (const Case& c : cases) {
+        auto image = decode_image(bytes_of(c.png));
+        ASSERT_EQ(bool(image), c.decodes) << c.what;
+        if (image) {
+            EXPECT_EQ(image->pixels, plain->pixels) << c.what;
+        } else {
+            EXPECT_FALSE(image.error().text().empty()) << c.what;
+        }
+    }
+}
+
 TEST(ImageDecode, ReadsFilesByTheirExtension) {
     TempFolder folder;
     GreyImage picture = testdata::texture(9, 5, 2);
