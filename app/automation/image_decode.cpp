@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "app/automation/image_size.h"
@@ -73,11 +72,13 @@ Result<DecodedImage> decode_image(std::span<const std::uint8_t> data) {
         }
     }
     if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8) return decode_jpeg(data);
-    std::optional<std::vector<std::uint8_t>> filtered;
+    std::vector<std::uint8_t> png;
     if (std::string_view(reinterpret_cast<const char*>(data.data()),
                          std::min(data.size(), kPngSignature.size())) == kPngSignature) {
-        filtered = without_empty_idat(data);
-        if (filtered) data = *filtered;
+        auto checked = png_for_decoder(data);
+        if (!checked) return std::move(checked).error();
+        png = std::move(*checked);
+        data = png;
     }
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/automation/png_chunks.h"
 #include "app/automation/template_testing.h"
 #include "app/shell/temp_folder_testing.h"
 
@@ -142,6 +143,29 @@ TEST(ImageDecode, SkipsEmptyPngDataChunks) {
             EXPECT_EQ(image->pixels, plain->pixels) << c.what;
         } else {
             EXPECT_FALSE(image.error().text().empty()) << c.what;
+        }
+    }
+}
+
+TEST(ImageDecode, RefusesAPngChunkRunningPastTheEndButNotWhatFollowsTheEndChunk) {
+    const std::string png = encode_image(testdata::texture(5, 4, 1), ImageFormat::Png);
+    const std::size_t end_chunk = png.find("IEND") - 4;
+    const std::string huge_data("\x7f\xff\xff\xf0IDATxx", 10);
+    struct Case {
+        const char* what;
+        std::string png;
+        bool decodes;
+    } cases[] = {
+        {"a data chunk stating 2 GB", png.substr(0, end_chunk) + huge_data, false},
+        {"a chunk cut in its checksum", png.substr(0, end_chunk - 2), false},
+        {"a chunk stating 2 GB after the end chunk", png + huge_data, true},
+        {"the end chunk cut short", png.substr(0, png.size() - 3), true},
+    };
+    for (const Case& c : cases) {
+        auto image = decode_image(bytes_of(c.png));
+        EXPECT_EQ(bool(image), c.decodes) << c.what;
+        if (!image) {
+            EXPECT_EQ(image.error().text(), kPngChunkPastEnd) << c.what;
         }
     }
 }
