@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
 import { useFakeShell } from '../../tests/fake-native/shell-in-test';
+import { useGameController } from '../composables/game-controller';
 import { Game, recordFromGame } from '../packages/chess-game';
 import { writeManual } from '../packages/chess-manual';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../packages/chess-shared';
@@ -46,6 +47,14 @@ describe('paste', () => {
     await pasteFromClipboard();
     expect(shell.toasts).toEqual(texts);
     expect(detections()).toEqual(calls);
+  });
+
+  it('refuses a pasted record while the bridge is connected', async () => {
+    useGameController().state.isConnected = true;
+    await setText(jieqiPgn());
+    await pasteFromClipboard();
+    useGameController().state.isConnected = false;
+    expect(shell.toasts).toEqual(['连线中无法加载棋谱']);
   });
 
   it('leaves the pasted game or position on the board', async () => {

@@ -1,5 +1,6 @@
 // Pasting onto the board, in this order: record text (DhtmlXQ or PGN), a FEN in the text, the
 // text once more as a record, a path of a board picture, and a picture on the clipboard.
+import { useGameController } from '../composables/game-controller';
 import { clipboard, detectionCommands, dialogCommands } from '../native/wrappers';
 import type { RecordDocument } from '../packages/chess-game';
 import { readManual } from '../packages/chess-manual';
@@ -22,6 +23,7 @@ const parses = (fen: string) => {
     return false;
   }
 };
+const connected = () => useGameController().state.isConnected;
 const nothing = <T>(work: Promise<T>) => work.catch(() => null);
 const moveCount = (record: RecordDocument) => record.moveTree.nodes[record.moveTree.rootId]?.children.length ?? 0;
 
@@ -77,11 +79,11 @@ export async function pasteFromClipboard(): Promise<void> {
   const text = ((await nothing(clipboard.readText())) ?? '').trim().replace(/^"([\s\S]*)"$/, '$1').trim();
   if (text) {
     const record = LOOKS_LIKE_RECORD.test(text) ? await recordIn(text) : null;
-    if (record) return void loadRecord(record);
+    if (record) return void loadRecord(record, connected());
     const fen = fenInText(text);
     if (fen && setPosition(fen)) return toast.success('局面已粘贴');
     const again = await recordIn(text);
-    if (again) return void loadRecord(again);
+    if (again) return void loadRecord(again, connected());
     if (IMAGE_PATH.test(text) && !text.includes('\n')) return recognise(() => detectionCommands.detectBoardFile(text));
   }
   const image = await nothing(clipboard.readImage());

@@ -3,7 +3,7 @@
 // badges shown in the move list.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { openPage, screenshot, useBrowser } from './harness.mjs';
+import { menuItem, openPage, screenshot, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
 const ENGINE = '/opt/engines/dravonix';
@@ -35,8 +35,7 @@ const store = (page, name, body) => page.evaluate(([n, b]) => {
 }, [name, body]);
 
 async function paste(page, said) {
-  await page.click('[data-menu="局面"]');
-  await page.click('.t-dropdown__item:visible:has-text("粘贴 FEN / 棋谱 / 图片")');
+  await menuItem(page, '局面', '粘贴 FEN / 棋谱 / 图片');
   await page.waitForSelector(`.t-message:has-text("${said}")`);
 }
 

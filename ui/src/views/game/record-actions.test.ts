@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import { useFakeShell } from '../../../tests/fake-native/shell-in-test';
+import { useGameController } from '../../composables/game-controller';
 import { Game, recordFromGame } from '../../packages/chess-game';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../../packages/chess-shared';
 import { useGameStore } from '../../stores/game';
@@ -46,6 +47,16 @@ describe('record actions', () => {
     expect(shell.toasts).toEqual(['棋谱已加载', '棋谱已保存', '棋谱已加载']);
     useGameStore().game.toEnd();
     expect(useGameStore().game.line()).toHaveLength(2);
+  });
+
+  it('opens no record file while the bridge is connected', async () => {
+    loadRecord(jieqiRecord());
+    shell.fake.script.dialogs.saveDialog.push('/棋谱/揭棋对局');
+    await saveRecord();
+    useGameController().state.isConnected = true;
+    await openRecord('/棋谱/揭棋对局.pgn');
+    useGameController().state.isConnected = false;
+    expect(shell.toasts).toEqual(['棋谱已加载', '棋谱已保存', '连线中无法加载棋谱']);
   });
 
   it('copies the shown game as PGN, and says why a Jieqi game has no DhtmlXQ text', async () => {

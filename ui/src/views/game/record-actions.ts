@@ -1,6 +1,7 @@
 // The 棋谱 actions of the title bar and the keyboard: open, save and export record files, open the
 // records folder, and load a record into the board.
 import { ref } from 'vue';
+import { useGameController } from '../../composables/game-controller';
 import { typingInto } from '../../composables/navigation-keys';
 import { clipboard, fileCommands, systemCommands } from '../../native/wrappers';
 import { gameFromRecord, positionFromFen, recordFromGame, type RecordDocument } from '../../packages/chess-game';
@@ -51,7 +52,7 @@ export function loadRecord(record: RecordDocument | null, connected = false): bo
 export async function openRecord(path?: string) {
   try {
     const record = await openRecordFile(path);
-    if (record) loadRecord(record);
+    if (record) loadRecord(record, useGameController().state.isConnected);
   } catch (error) {
     toast.error(path ? `棋谱打开失败：${message(error)}` : message(error));
   }
