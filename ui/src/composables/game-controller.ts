@@ -13,6 +13,7 @@ import { useBridgeSchemeStore } from '../stores/bridge-scheme';
 import { useGameStore } from '../stores/game';
 import { useRecordStore } from '../stores/records';
 import { useSettingsStore } from '../stores/settings';
+import { defaultTimeScheme } from '../stores/settings-document';
 import { toast } from '../toast';
 import { connectReason } from '../controller/connect-reason';
 import { createWindowBridge } from '../controller/window-bridge';
@@ -223,7 +224,7 @@ export function createGameController(deps: ControllerDeps = {}) {
     if (!game || !node?.notation || positionFen(game.position) !== fen) return;
     const engine = useEngineFront().service;
     const alive = !!engine.engineId && (await engine.api.isAlive().catch(() => false));
-    const time = bridgeSettings().analysis.time ?? { searchFlags: 3, searchDepth: 18 };
+    const time = bridgeSettings().analysis.time ?? defaultTimeScheme();
     await scoreBookMove(engine, alive, node, fen, time, (text, error) => console.warn(text, error));
   }
 
