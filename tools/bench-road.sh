@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The road's figures as far as the program runs it: the capture of a game client's window and
-# the recognition round trip (their own benchmarks, medians), and the engine's answer (go to
-# bestmove) over 20 searches at a fixed depth, median and p95. Not part of the test run.
-# Usage: BUILD_DIR=build tools/bench-road.sh [DEPTH]
+# The road's figures: the capture of a game client's window and the recognition round trip
+# (their own benchmarks, medians), the engine's answer (go to bestmove) over 20 searches at a
+# fixed depth, median and p95, and the whole road in the real program on a private X server
+# (app/desktop/testdata/road_bench.py: MOVES moves, default 20, with recognition "stable" and
+# "fast", sync, engine, click and road, median and p95, and the 150 ms target). Not part of the
+# test run. Usage: BUILD_DIR=build tools/bench-road.sh [DEPTH]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 depth=${1:-8}
-cmake --build "$build" -j4 --target dravonix capture_bench detect_bench >&2
+cmake --build "$build" -j4 --target dravonix capture_bench detect_bench tolvane_chess_desktop \
+    fake_game_client fake_recognition_server >&2
 
 echo "== capture (median)"
 "$build/app/capture/capture_bench"
@@ -47,4 +50,9 @@ print(f"engine go→bestmove: median {times[len(times) // 2]:.1f} ms, "
       f"p95 {times[math.ceil(len(times) * 0.95) - 1]:.1f} ms, "
       f"answers {sorted(moves)}")
 PY
-echo "== not measured yet: sync, click and the whole road (the program's board bridge runs them)"
+testdata=$root/app/desktop/testdata
+TV_DRAVONIX=$build/engine/dravonix \
+    TV_FAKE_GAME_CLIENT=$build/app/testing/fake_game_client/fake_game_client \
+    TV_FAKE_RECOGNITION=$build/app/testing/fake_recognition_server/fake_recognition_server \
+    "$testdata/with_xvfb.sh" python3 "$testdata/road_bench.py" \
+    "$build/app/desktop/tolvane_chess_desktop" "$(command -v WebKitWebDriver)"

@@ -28,10 +28,10 @@ if (!window.toasts) {
 done('ok');
 """
 
-# The notices from the given one on, once one of them holds the text, or after 20 s.
+# The notices from the given one on, once one of them holds the text, or after 15 s.
 TOAST = """
 const [text, since] = [arguments[0], arguments[1] || 0];
-const end = performance.now() + 20000;
+const end = performance.now() + 15000;
 const poll = () => {
   const seen = (window.toasts || []).slice(since);
   if (seen.some((t) => t.includes(text)) || performance.now() > end) done(seen);
@@ -43,9 +43,9 @@ poll();
 # How many notices were shown so far.
 TOASTS_SO_FAR = "done((window.toasts || []).length);"
 
-# The move list's texts once it holds `count` moves, or as it is after 20 s.
+# The move list's texts once it holds `count` moves, or as it is after 15 s.
 MOVES = """
-const end = performance.now() + 20000;
+const end = performance.now() + 15000;
 const poll = () => {
   const moves = [...document.querySelectorAll('[data-panel="moves"] .move[data-ply]')]
     .map((m) => m.textContent.trim());
@@ -55,10 +55,10 @@ const poll = () => {
 poll();
 """
 
-# The text of an element once it holds the wanted text, or as it is after 20 s.
+# The text of an element once it holds the wanted text, or as it is after 15 s.
 TEXT = """
 const [css, wanted] = [arguments[0], arguments[1]];
-const end = performance.now() + 20000;
+const end = performance.now() + 15000;
 const poll = () => {
   const text = document.querySelector(css)?.textContent.trim() ?? null;
   if ((text !== null && text.includes(wanted)) || performance.now() > end) done(text);
@@ -68,9 +68,9 @@ poll();
 """
 
 # The arrows drawn on the board and the engine's analysis lines, once both are there (or after
-# 20 s), two animation frames later so that a picture shows them.
+# 15 s), two animation frames later so that a picture shows them.
 ANALYSIS = """
-const end = performance.now() + 20000;
+const end = performance.now() + 15000;
 const poll = () => {
   const arrows = Number(document.querySelector('[data-board]')?.dataset.arrows ?? 0);
   const lines = [...document.querySelectorAll('[data-list="analysis-lines"] li')]
@@ -94,6 +94,9 @@ const poll = () => {
 poll();
 """
 
+# Two animation frames, so that a picture shows what the last change drew.
+FRAMES = "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"
+
 # Types a value into an input as the keyboard would, then leaves it.
 TYPE_INTO = """
 const input = document.querySelector(arguments[0]);
@@ -116,6 +119,7 @@ def choose_fixed_depth(web, click_text, close_dialogs):
     web.run(CLICK, '[data-time="time-on"]')
     web.run(TYPE_INTO, '[data-time="depth"] input', DEPTH)
     web.run(CLICK, '[data-time="use"]')
+    web.run(FRAMES)
     screenshot(web, "time-schemes")
     close_dialogs()
     got = web.run(OUTCOME, "setting_get", {})
@@ -201,9 +205,9 @@ def ctrl_f5_disconnects(web):
                   {"button": label, "toasts": seen})]
 
 
-# The record store's list once it holds `count` records of the bridge, or as it is after 20 s.
+# The record store's list once it holds `count` records of the bridge, or as it is after 15 s.
 BRIDGE_RECORDS = """
-const end = performance.now() + 20000;
+const end = performance.now() + 15000;
 const poll = () => window.tvShell.invoke('manual_list', {}).then((list) => {
   const bridge = (list || []).filter((m) => (m.metadata || {}).Mode === 'bridge');
   if (bridge.length >= arguments[0] || performance.now() > end) done(list);

@@ -21,6 +21,7 @@ from e2e_common import (OUTCOME, RECORD_EVENTS, WAIT_FOR_VALUE, check,  # noqa: 
 from desktop_launches import separate_instance  # noqa: E402
 from piped_program import Program  # noqa: E402
 import road_bridge  # noqa: E402
+import road_pictures  # noqa: E402
 
 APP_ID = "com.tolvane.jieqi.desktop"
 ENGINE_ID = "road-dravonix"
@@ -430,6 +431,7 @@ def check_bridge_road(web):
                   "--replies", ",".join(BRIDGE_REPLIES)]) as client:
         ready = client.line("ready")
         results.append(check("a new game client is on the screen", ready.get("ready"), ready))
+        results += road_pictures.discovery_notice(web, CLIENT_TITLE)
         played, moves = road_bridge.play_connected(web, client, CLIENT_TITLE, point_of, CELL / 4)
         results += played
         results += road_bridge.ctrl_f5_disconnects(web)
@@ -438,6 +440,7 @@ def check_bridge_road(web):
         reply = road_bridge.play_reply(client)
         results.append(check("the client plays black's next reply", reply[1], reply))
         results += road_bridge.spectate(web, client, CLIENT_TITLE)
+        results += road_pictures.board_picker(web)
         results += road_bridge.recognise_fast(web, click_text, close_dialogs)
         results.append(road_bridge.connect(web, CLIENT_TITLE, "连线 connects again, recognising 快速"))
         _, ok = road_bridge.engine_move_clicked(client, point_of, CELL / 4, "client-after-fast-move")
@@ -448,6 +451,9 @@ def check_bridge_road(web):
                                                 "client-after-second-fast-move")
         results.append(ok)
         results += road_bridge.window_closed(web, client, 1)
+    results += road_pictures.options_drawer(web, click_text, close_dialogs)
+    results += road_pictures.float_window(web)
+    results += road_pictures.record_views(web, click_text, close_dialogs, 2)
     return results
 
 

@@ -117,8 +117,10 @@ def exit_code_through_the_page(program, driver_binary, env, folder):
     with separate_instance(wrapper, driver_binary, env) as (web, _, _):
         try:
             web.run(START_CALL, "exit", "os_exit", {})
-        except RuntimeError:
-            pass  # the program may end before the driver has the script's answer
+        except (RuntimeError, OSError):
+            # The program may end before the driver has the script's answer; on a loaded
+            # machine the driver may then not answer at all before the request times out.
+            pass
         deadline = time.time() + STEP_TIMEOUT
         while not os.path.exists(code_file) and time.time() < deadline:
             time.sleep(0.1)
