@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The road's figures in the real program: the board bridge connected to the fake game client
-with the poll preset 快 (50 ms), the client's board set back to the Jieqi start MOVES times,
-each time timed from the screen's change to the client's first click of the engine's answer.
-Once with the scheme's recognition "stable", once "fast".
+with the poll preset 快 (50 ms), the client's board set MOVES times (the Jieqi start
+alternately with another board), each a new game to the bridge, timed from the screen's change
+to the client's first click of the engine's answer. Once with the scheme's recognition "stable",
+once "fast".
 
 Epoch milliseconds on one clock: the screen's change as the client answered the command that
 redrew it, the engine's first and last output lines of the answer as the page received them,
@@ -30,6 +31,9 @@ from road_bridge import CLICK, RECORD_TOASTS, TOAST  # noqa: E402
 from road_e2e import CLIENT_TITLE, START_BOARD, seed_stores  # noqa: E402
 
 SCHEME = "路测基准"
+# The boards set in turn: each is a new game to the bridge (a board it cannot reach by a move),
+# so every answer is searched afresh: the start, and the start after black's knight went to g7.
+BOARDS = [START_BOARD, "xxxxkxx1x/9/1x4nx1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX"]
 TARGET_MS = 150
 
 # Engine lines as they arrive, with the page's clock.
@@ -71,9 +75,9 @@ def seed(env, install, mode, vision):
         json.dump(scheme_file(install, mode), f, ensure_ascii=False)
 
 
-def one_move(web, client):
-    """The board set back to the start and the engine's answer clicked: the figures of it."""
-    answer = client.command("fen " + START_BOARD)
+def one_move(web, client, board):
+    """The board set and the engine's answer clicked: the figures of it."""
+    answer = client.command("fen " + board)
     changed = time.time() * 1000
     first = client.line("event", "click", wait_s=20)
     client.line("event", "click", wait_s=20)
@@ -118,7 +122,8 @@ def run_mode(program, driver, mode, moves):
                 # The first answer after connecting is the start's, clicked once the loop runs.
                 client.line("event", "click", wait_s=30)
                 client.line("event", "move", wait_s=30)
-                figures = [f for f in (one_move(web, client) for _ in range(moves)) if f]
+                figures = [f for f in (one_move(web, client, BOARDS[(i + 1) % 2])
+                                       for i in range(moves)) if f]
         finally:
             os.remove(os.path.join(install, "schemes", SCHEME + ".json"))
     print(f"== road, recognition \"{mode}\", poll 50 ms, {len(figures)} of {moves} moves clicked")
