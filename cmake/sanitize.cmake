@@ -25,3 +25,11 @@ function(tv_add_fuzzer name source)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzzers ${name})
 endfunction()
+
+# tv_fuzz_coverage_ignore(LIST DIRECTORY SOURCES...): the SOURCES of the library defined in
+# DIRECTORY are compiled without coverage callbacks in the functions LIST names (the sanitizers
+# still check them): for loops that only compute, where the callbacks cost most of each run.
+function(tv_fuzz_coverage_ignore list directory)
+  set_source_files_properties(${ARGN} DIRECTORY ${directory}
+    PROPERTIES COMPILE_OPTIONS -fsanitize-coverage-ignorelist=${list} OBJECT_DEPENDS ${list})
+endfunction()

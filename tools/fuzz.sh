@@ -2,8 +2,10 @@
 # Builds every fuzz target (clang 16, AddressSanitizer and UndefinedBehaviorSanitizer) and runs
 # each for SECONDS (default 60) on its seed corpus, or until it has made RUNS executions when RUNS
 # is given and comes first; 0 seconds runs each seed once and nothing more. FUZZ_ONLY=REGEX runs
-# only the targets whose name matches, FUZZ_JOBS=N runs N targets at a time. Prints per target the executions, executions per second,
-# coverage and crashes; a crash input is kept in build-fuzz/crashes/<target>/.
+# only the targets whose name matches, FUZZ_JOBS=N runs N targets at a time. Prints per target the
+# executions, executions per second, coverage and crashes; a crash input is kept in
+# build-fuzz/crashes/<target>/. The record-file readers are TypeScript: ui/tools/fuzz-records.mjs
+# fuzzes them under node, one target record_<kind>_fuzz per kind, without coverage ("-").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -20,22 +22,27 @@ seeds=$build/seeds
 rm -rf "$seeds"
 "$root/engine/fuzz/make_seeds.sh" "$seeds"
 "$root/app/fuzz/make_seeds.sh" "$seeds"
+records=$root/ui/tools/fuzz-records.mjs
+node "$records" --seeds "$seeds"
 
 # One target's run; its line of figures goes to logs/<target>.result.
 fuzz_one() {
-  local program=$1 name work crashes log runs rate coverage found
+  local program=$1 name work crashes log runs rate coverage found command
   name=$(basename "$program")
+  command=("$program")
+  [[ $name == record_*_fuzz ]] && command=(node "$records" "$(sed 's/^record_\(.*\)_fuzz$/\1/' <<<"$name")")
   work=$build/work/$name crashes=$build/crashes/$name log=$build/logs/$name.log
   mkdir -p "$work" "$crashes" "$(dirname "$log")" "$seeds/$name"
   # New inputs go to the work folder; the seeds stay as the script made them.
   local limit=(-max_total_time="$seconds")
   [[ -n $runs_limit ]] && limit+=(-runs="$runs_limit")
   [[ $seconds == 0 ]] && limit=(-runs=0)
-  "$program" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$crashes/" \
+  "${command[@]}" "${limit[@]}" -print_final_stats=1 -artifact_prefix="$crashes/" \
     "$work" "$seeds/$name" >"$log" 2>&1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  coverage=-
+  [[ $name == record_*_fuzz ]] || coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   # A slow input is kept beside the crashes for a look, but is none.
   found=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-22s %14s %10s %8s %8s\n' "$name" "${runs:-?}" "${rate:-?}" "${coverage:-?}" "$found" \
@@ -46,7 +53,8 @@ fuzz_one() {
 programs=()
 while read -r program; do
   grep -Eq -- "$only" <<<"$(basename "$program")" && programs+=("$program")
-done < <(find "$build/engine/fuzz" "$build/app/fuzz" -maxdepth 1 -name '*_fuzz' -type f -executable | sort)
+done < <(find "$build/engine/fuzz" "$build/app/fuzz" -maxdepth 1 -name '*_fuzz' -type f -executable | sort
+  find "$seeds" -maxdepth 1 -name 'record_*_fuzz' -type d | sort)
 for program in "${programs[@]}"; do
   while (($(jobs -rp | wc -l) >= ${FUZZ_JOBS:-1})); do wait -n || true; done
   fuzz_one "$program" &

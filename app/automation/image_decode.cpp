@@ -9,6 +9,7 @@
 
 #include "app/automation/image_size.h"
 #include "app/automation/jpeg_decode.h"
+#include "app/automation/png_chunks.h"
 
 // Static and private to this file: another decoder may be linked beside it.
 #define STB_IMAGE_STATIC
@@ -28,7 +29,8 @@ struct Format {
     std::string_view magic;
     const char* mismatch;
 };
-constexpr Format kFormats[] = {{".png", "\x89PNG\r\n\x1a\n", "not PNG"},
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+constexpr Format kFormats[] = {{".png", kPngSignature, "not PNG"},
                                {".jpg", "\xff\xd8", "not JPEG"},
                                {".jpeg", "\xff\xd8", "not JPEG"},
                                {".bmp", "BM", "not BMP"}};
@@ -70,6 +72,14 @@ Result<DecodedImage> decode_image(std::span<const std::uint8_t> data) {
         }
     }
     if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8) return decode_jpeg(data);
+    std::vector<std::uint8_t> png;
+    if (std::string_view(reinterpret_cast<const char*>(data.data()),
+                         std::min(data.size(), kPngSignature.size())) == kPngSignature) {
+        auto checked = png_for_decoder(data);
+        if (!checked) return std::move(checked).error();
+        png = std::move(*checked);
+        data = png;
+    }
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &channels, 0),

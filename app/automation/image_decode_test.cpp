@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/automation/png_chunks.h"
 #include "app/automation/template_testing.h"
 #include "app/shell/temp_folder_testing.h"
 
@@ -111,6 +112,62 @@ TEST(ImageDecode, RefusesAJpegHuffmanTableOfMoreThan256Codes) {
     auto image = decode_image(bytes_of(jpeg));
     ASSERT_FALSE(image);
     EXPECT_FALSE(image.error().text().empty());
+}
+
+TEST(ImageDecode, SkipsEmptyPngDataChunks) {
+    const std::string png = encode_image(testdata::texture(9, 7, 1), ImageFormat::Png);
+    auto plain = decode_image(bytes_of(png));
+    ASSERT_TRUE(plain) << plain.error().text();
+    const std::size_t first_data = png.find("IDAT") - 4;
+    const std::string empty_data("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+    std::string data_chunk = png.substr(first_data, png.find("IEND") - 4 - first_data);
+    struct Case {
+        const char* what;
+        std::string png;
+        bool decodes;
+    } cases[] = {
+        {"an empty chunk first", png.substr(0, first_data) + empty_data + png.substr(first_data),
+         true},
+        {"empty chunks around the data",
+         png.substr(0, first_data) + empty_data + data_chunk + empty_data + empty_data +
+             png.substr(first_data + data_chunk.size()),
+         true},
+        {"empty chunks only",
+         png.substr(0, first_data) + empty_data + png.substr(first_data + data_chunk.size()),
+         false},
+    };
+    for (const Case& c : cases) {
+        auto image = decode_image(bytes_of(c.png));
+        ASSERT_EQ(bool(image), c.decodes) << c.what;
+        if (image) {
+            EXPECT_EQ(image->pixels, plain->pixels) << c.what;
+        } else {
+            EXPECT_FALSE(image.error().text().empty()) << c.what;
+        }
+    }
+}
+
+TEST(ImageDecode, RefusesAPngChunkRunningPastTheEndButNotWhatFollowsTheEndChunk) {
+    const std::string png = encode_image(testdata::texture(5, 4, 1), ImageFormat::Png);
+    const std::size_t end_chunk = png.find("IEND") - 4;
+    const std::string huge_data("\x7f\xff\xff\xf0IDATxx", 10);
+    struct Case {
+        const char* what;
+        std::string png;
+        bool decodes;
+    } cases[] = {
+        {"a data chunk stating 2 GB", png.substr(0, end_chunk) + huge_data, false},
+        {"a chunk cut in its checksum", png.substr(0, end_chunk - 2), false},
+        {"a chunk stating 2 GB after the end chunk", png + huge_data, true},
+        {"the end chunk cut short", png.substr(0, png.size() - 3), true},
+    };
+    for (const Case& c : cases) {
+        auto image = decode_image(bytes_of(c.png));
+        EXPECT_EQ(bool(image), c.decodes) << c.what;
+        if (!image) {
+            EXPECT_EQ(image.error().text(), kPngChunkPastEnd) << c.what;
+        }
+    }
 }
 
 TEST(ImageDecode, ReadsFilesByTheirExtension) {

@@ -59,3 +59,45 @@ PY
 if command -v convert >/dev/null; then
   convert -size 8x6 gradient:red-blue "jpg:$out/template_image_fuzz/jpeg" || true
 fi
+# Books of the shapes the book tests build: typed and untyped columns, keys and counts stored as
+# REAL, TEXT and BLOB, a missing column, a long memo on overflow pages, an index, a WAL-mode file.
+mkdir -p "$out/book_file_fuzz"
+python3 - "$out/book_file_fuzz" <<'PY'
+import os, sqlite3, sys
+out = sys.argv[1]
+COLUMNS = "vkey, vmove, vscore, vwin, vdraw, vlost, vvalid, vmemo, vindex"
+def book(name, rows, columns=COLUMNS, table="bhobk", extra=(), journal="DELETE"):
+    path = f"{out}/{name}"
+    db = sqlite3.connect(path)
+    db.execute("PRAGMA page_size = 512")
+    db.execute(f"PRAGMA journal_mode = {journal}")
+    db.execute(f"CREATE TABLE {table} ({columns})")
+    marks = ", ".join("?" * len(columns.split(",")))
+    db.executemany(f"INSERT INTO {table} VALUES ({marks})", rows)
+    for sql in extra:
+        db.execute(sql)
+    db.commit()
+    db.close()
+    for side in ("-wal", "-shm"):
+        if os.path.exists(path + side):
+            os.remove(path + side)
+row = lambda key, move, memo=b"": (key, move, 10, 1, 2, 3, 1, memo, 0)
+book("plain", [row(1, 4359), row(1, 8779, "中炮".encode()), row(-5, 7), row(2**63 - 1, 1)])
+book("typed", [row(9, 1), row(9, 2)], "vkey INTEGER, vmove INTEGER, vscore INTEGER, vwin INTEGER, "
+     "vdraw INTEGER, vlost INTEGER, vvalid INTEGER, vmemo BLOB, vindex INTEGER",
+     extra=["CREATE INDEX by_key ON bhobk (vkey)"])
+book("storage", [(5.0, 1, 2.5, None, "3", b"4", 1e300, "text memo", -1.5), ("7", 2, 0, 0, 0, 0, 0, None, 0),
+                 (None, 3, 0, 0, 0, 0, 0, b"\xff\xfe", 0), (float("nan"), 4, 0, 0, 0, 0, 0, b"", 0)])
+book("no_valid", [(1, 2, 3, 4, 5, 6, b"m", 7)], "vkey, vmove, vscore, vwin, vdraw, vlost, vmemo, vindex")
+book("other_table", [(1, 2)], "a, b", table="notes")
+book("long_memo", [row(3, 5, bytes(range(256)) * 6)])
+book("wal", [row(4, 6)], journal="WAL")
+open(f"{out}/not_sqlite", "wb").write(b"SQLite format 2\0" + bytes(84))
+PY
+# Inputs that once failed a target (regressions/<target>/) stay in its seeds, so that every pass
+# over the seeds runs them.
+here=$(cd "$(dirname "$0")" && pwd)
+for dir in "$here"/regressions/*/; do
+  mkdir -p "$out/$(basename "$dir")"
+  cp "$dir"* "$out/$(basename "$dir")/"
+done

@@ -1,28 +1,12 @@
 // Benchmark of the built-in engine: fixed-depth searches of the start and two middle games, in
 // this thread and in a worker thread; prints nodes, time and nodes per second.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
+import { rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { Worker, isMainThread, parentPort, workerData } from 'node:worker_threads';
+import { bundleModule } from './bundle-module.mjs';
 
-async function bundle() {
-  const { build } = await import('vite');
-  const ui = join(dirname(fileURLToPath(import.meta.url)), '..');
-  const out = mkdtempSync(join(tmpdir(), 'engine-bench-'));
-  await build({
-    configFile: false,
-    logLevel: 'silent',
-    root: ui,
-    build: {
-      outDir: out,
-      emptyOutDir: true,
-      minify: false,
-      lib: { entry: join(ui, 'src/packages/chess-engine/builtin/bench-run.ts'), formats: ['es'], fileName: () => 'bench.mjs' },
-    },
-  });
-  return out;
-}
+const bundle = () => bundleModule('src/packages/chess-engine/builtin/bench-run.ts', 'bench.mjs');
 
 function print(where, figures) {
   for (const f of figures) {

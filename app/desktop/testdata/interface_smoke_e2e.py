@@ -61,6 +61,20 @@ worker.postMessage({ type: 'search', searchId: 7, moves: ['h2e2'], options: { li
                      fen: 'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1' });
 """
 
+# The GIF encoder's worker script of the bundle, given its address: one white 2 x 2 frame encoded.
+GIF_WORKER_FRAME = """
+const worker = new Worker(arguments[0]);
+const timer = setTimeout(() => done({ error: 'no answer' }), 10000);
+worker.onmessage = (e) => {
+  clearTimeout(timer); worker.terminate();
+  done({ head: String.fromCharCode(...e.data.data[0].slice(0, 6)), index: e.data.index });
+};
+worker.onerror = (e) => { clearTimeout(timer); done({ error: String(e.message) }); };
+worker.postMessage({ index: 0, last: true, width: 2, height: 2, data: new Uint8ClampedArray(16).fill(255),
+                     quality: 15, delay: 70, repeat: 0, transparent: null, dither: false,
+                     globalPalette: false });
+"""
+
 # GBK text and a deflate stream, decoded as record files are.
 DECODERS = """
 const gbk = new TextDecoder('gbk').decode(new Uint8Array(arguments[0]));
@@ -112,6 +126,9 @@ def check_page(web, keys):
                          got.get("type") == "result" and got.get("searchId") == 7 and
                          got.get("infos") == [1, 2, 3] and result.get("depth") == 3 and
                          bool(re.fullmatch(r"[a-i]\d[a-i]\d", result.get("bestMove") or "")), got))
+    got = web.run(GIF_WORKER_FRAME, bundle_path(keys, "gif.worker"))
+    results.append(check("the GIF encoder's worker of the bundle encodes a frame",
+                         got == {"head": "GIF89a", "index": 0}, got))
     text = "揭棋 records"
     got = web.run(DECODERS, list("棋谱".encode("gbk")), list(zlib.compress(text.encode())))
     results.append(check("GBK text and deflate streams are decoded",

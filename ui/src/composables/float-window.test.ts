@@ -34,6 +34,24 @@ describe('float mode', () => {
     expect(calls('effect_restore_window')).toEqual([]);
   });
 
+  it('keeps the normal size when the float limits shrink the window at once, as a window manager does', async () => {
+    const float = controller({ windowSize: { width: 916, height: 668 } });
+    const invoke = fake.shell.invoke;
+    fake.shell.invoke = async (name, args) => {
+      const answer = await invoke(name, args);
+      if (name === 'plugin:window|set_max_size') {
+        const { width, height } = (args as { value: { width: number; height: number } }).value;
+        const size = fake.script.windowSize;
+        fake.script.windowSize = { width: Math.min(size.width, width), height: Math.min(size.height, height) };
+      }
+      return answer;
+    };
+    await float.enter();
+    expect(fake.script.windowState).toMatchObject({ prevWidth: 916, prevHeight: 668 });
+    await float.leave('jieqi');
+    expect(fake.script.windowSize).toEqual({ width: 916, height: 668 });
+  });
+
   it('without a saved normal size asks the window to restore its Jieqi size', async () => {
     const float = controller({ windowState: { floatMode: true, floatBoardVisible: true, prevWidth: null, prevHeight: null } });
     await float.start('jieqi');

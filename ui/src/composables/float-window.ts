@@ -116,9 +116,10 @@ export function createFloatWindow(deps: FloatDeps = { presets: WINDOW_PRESETS, c
     state.mode = 'float';
     state.pendingWidthChange = 0;
     await deps.afterRender();
-    await floatLimits();
+    // The window notes its normal size as it goes into float mode: before the float limits
+    // shrink it, or the size kept would be the limit's.
     await saveState();
-    // The window noted its normal size as it went into float mode.
+    await floatLimits();
     await readSavedState();
     let width = FLOAT_LIMITS.defaultWidth;
     try {

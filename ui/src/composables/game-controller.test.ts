@@ -2,7 +2,9 @@ import { createPinia, setActivePinia } from 'pinia';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative, type FakeScript } from '../../tests/fake-native';
 import type { createWindowBridge } from '../controller/window-bridge';
-import { Game } from '../packages/chess-game';
+import { useEngineFront } from '../engine/engine-front';
+import { useBookPanel } from '../library/book-panel-view';
+import { Game, positionFen } from '../packages/chess-game';
 import { XIANGQI_START_FEN } from '../packages/chess-shared';
 import { setEventTracker } from '../remote/app-events';
 import { useSettingsStore } from '../stores/settings';
@@ -28,12 +30,12 @@ function scheme(title: string, className = '') {
 
 // A bridge that only records: the loop itself is the bridge's own tests' business.
 function stubBridge(failure?: string) {
-  const made = { options: null as null | Parameters<typeof createWindowBridge>[0], stops: 0, starts: 0 };
+  const made = { options: null as null | Parameters<typeof createWindowBridge>[0], stops: 0, starts: 0, service: null as null | Record<string, any> };
   const factory = (options: Parameters<typeof createWindowBridge>[0]) => {
     if (failure) throw new Error(failure);
     made.options = options;
-    const service = {
-      myColor: 'w', game: null, updateConfig: vi.fn(), analyzeCurrent: vi.fn(),
+    const service: Record<string, any> = {
+      myColor: 'w', game: null, updateConfig: vi.fn(), analyzeCurrent: vi.fn(), reanalyze: vi.fn(async () => null),
       start: () => {
         made.starts++;
         return new Promise(() => {});
@@ -42,6 +44,7 @@ function stubBridge(failure?: string) {
         made.stops++;
       },
     };
+    made.service = service;
     return { runtime: { service, dispose: () => {} }, buildBridgeConfig: () => ({}) };
   };
   return { made, factory: factory as unknown as typeof createWindowBridge };
@@ -289,10 +292,80 @@ describe('变招', () => {
   it('bans the recommended move for the recommendation, and lifts the ban again', async () => {
     const { controller, made } = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
     await controller.toggleConnection();
+    made.service!.game = new Game(XIANGQI_START_FEN);
     made.options!.callbacks.onAnalysis!({ move: 'h2e2' } as never);
-    controller.handleBanMoveToggle();
+    await controller.handleBanMoveToggle();
     expect(made.options!.getBanMove()).toBe('h2e2');
-    controller.handleBanMoveToggle();
+    await controller.handleBanMoveToggle();
     expect(made.options!.getBanMove()).toBeNull();
+    expect(made.service!.reanalyze).toHaveBeenCalledTimes(2);
+    expect(made.service!.reanalyze).toHaveBeenCalledWith(made.service!.game);
+  });
+
+  it.each([
+    ['an illegal move', XIANGQI_START_FEN, 'h2h8'],
+    ['the only legal move', '3k5/9/9/9/9/9/9/9/3r5/4K4 w - - 0 1', 'e0f0'],
+  ])('bans nothing for %s and asks for no new recommendation', async (_case, fen, move) => {
+    const { controller, made } = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
+    await controller.toggleConnection();
+    made.service!.game = new Game(fen);
+    made.options!.callbacks.onAnalysis!({ move } as never);
+    await controller.handleBanMoveToggle();
+    expect(made.options!.getBanMove()).toBeNull();
+    expect(made.service!.reanalyze).not.toHaveBeenCalled();
+  });
+});
+
+describe('book hits of the bridge', () => {
+  const hit = (fen: string) => ({
+    bestmove: 'h2e2', move: 'h2e2', source: 'library', fen,
+    moves: [{ notation: 'h2e2', score: 12 }, { notation: 'b2e2', score: 3, enable: 0 }],
+    details: { libraryInfo: { moveCount: 2, source: 'cloud', mirrored: false } },
+  });
+
+  async function connectedXiangqi() {
+    const run = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
+    run.settings.gameSettings.variant = 'xq';
+    await run.controller.toggleConnection();
+    const game = new Game(XIANGQI_START_FEN);
+    game.play('b0c2');
+    run.made.service!.game = game;
+    return { ...run, game, fen: positionFen(game.position) };
+  }
+
+  it('shows a xiangqi book hit with its enabled moves, and any other recommendation clears it', async () => {
+    const { controller, made, fen } = await connectedXiangqi();
+    made.options!.callbacks.onAnalysis!(hit(fen) as never);
+    expect(controller.state.bookAnalysis).toEqual({ librarySource: 'cloud', bestmove: 'h2e2', moveCount: 2, fen, moves: [{ notation: 'h2e2', score: 12 }] });
+    made.options!.callbacks.onAnalysis!({ bestmove: 'h2e2', move: 'h2e2', source: 'engine', fen } as never);
+    expect(controller.state.bookAnalysis).toBeNull();
+  });
+
+  it('scores the move that reached a book hit with the live, idle engine, at most at depth 10', async () => {
+    const { made, game, fen } = await connectedXiangqi();
+    const engine = useEngineFront().service;
+    engine.engineId = 'e1';
+    vi.spyOn(engine.api, 'isAlive').mockResolvedValue(true);
+    const search = vi.spyOn(engine, 'search').mockResolvedValue({ bestmove: 'h2e2', ponder: null, score: { cp: 40 }, depth: 10, time: 5, infos: [] });
+    made.options!.callbacks.onAnalysis!(hit(fen) as never);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(search).toHaveBeenCalledWith(fen, { depth: 10 });
+    expect(game.node()).toMatchObject({ score: 40, depth: 10 });
+    engine.engineId = null;
+  });
+
+  it('shows no book hit in a Jieqi game', async () => {
+    const { controller, made, settings, fen } = await connectedXiangqi();
+    settings.gameSettings.variant = 'jieqi';
+    made.options!.callbacks.onAnalysis!(hit(fen) as never);
+    expect(controller.state.bookAnalysis).toBeNull();
+  });
+
+  it('empties the book panel\'s cloud answers when the bridge empties its cache', async () => {
+    const { made } = await connectedXiangqi();
+    const panel = useBookPanel();
+    const before = panel.generation.value;
+    made.options!.books.cacheCleared!();
+    expect(panel.generation.value).toBe(before + 1);
   });
 });

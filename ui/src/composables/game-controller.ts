@@ -4,13 +4,16 @@ import { reactive, shallowRef } from 'vue';
 import { useEngineFront } from '../engine/engine-front';
 import { captureCommands, detectionCommands, systemCommands } from '../native/wrappers';
 import { CoordManager, type TargetWindow } from '../packages/chess-bridge';
-import type { Game } from '../packages/chess-game';
+import { positionFen, type Game } from '../packages/chess-game';
+import { useBookPanel } from '../library/book-panel-view';
+import { bookAnalysisOf, scoreBookMove, toggleVariation, type BookAnalysis, type ShownRecommendation } from '../library/recommendation-view';
 import { createBridgeGameSaver } from '../records/bridge-game-saver';
 import { trackEvent } from '../remote/app-events';
 import { useBridgeSchemeStore } from '../stores/bridge-scheme';
 import { useGameStore } from '../stores/game';
 import { useRecordStore } from '../stores/records';
 import { useSettingsStore } from '../stores/settings';
+import { defaultTimeScheme } from '../stores/settings-document';
 import { toast } from '../toast';
 import { connectReason } from '../controller/connect-reason';
 import { createWindowBridge } from '../controller/window-bridge';
@@ -48,6 +51,8 @@ export function createGameController(deps: ControllerDeps = {}) {
   const state = reactive({
     isConnected: false, boardReady: false, isMirror: false, autoPlayRed: false, autoPlayBlack: false,
     engineUse: 'idle' as EngineUse, banMove: null as string | null, lastAnalysis: null as { move?: string } | null, windowTitle: '',
+    // The bridge's last book hit, shown beside the board (xiangqi only).
+    bookAnalysis: null as BookAnalysis | null,
   });
   const windows = shallowRef<GameWindow[]>([]);
   const runtime = shallowRef<ReturnType<typeof createWindowBridge>['runtime'] | null>(null);
@@ -204,8 +209,21 @@ export function createGameController(deps: ControllerDeps = {}) {
     },
     onAnalysis: (recommendation: { move?: string }) => {
       state.lastAnalysis = recommendation;
+      state.bookAnalysis = bookAnalysisOf(recommendation as ShownRecommendation, variant() === 'jieqi');
+      if (state.bookAnalysis) void scoreBookHit(state.bookAnalysis.fen);
     },
   };
+
+  // The move that led to a book hit's position gets an engine score while the engine is free.
+  async function scoreBookHit(fen: string) {
+    const game = runtime.value?.service.game;
+    const node = game?.node();
+    if (!game || !node?.notation || positionFen(game.position) !== fen) return;
+    const engine = useEngineFront().service;
+    const alive = !!engine.engineId && (await engine.api.isAlive().catch(() => false));
+    const time = bridgeSettings().analysis.time ?? defaultTimeScheme();
+    await scoreBookMove(engine, alive, node, fen, time, (text, error) => console.warn(text, error));
+  }
 
   const bridgeSettings = () => {
     const time = settings.time.schemes.find((s) => s.id === settings.time.activeSchemeId) ?? settings.time.schemes[0];
@@ -237,7 +255,10 @@ export function createGameController(deps: ControllerDeps = {}) {
       const made = createBridge({
         target, rule: variant(), coordManager: coord, engineService: useEngineFront().service,
         scheme: () => scheme() ?? {}, settings: bridgeSettings, getBanMove: () => state.banMove,
-        books: { activePath: () => settings.library.activeLibraryPath, cloudEnabled: () => settings.library.cloudLibraryEnabled },
+        books: {
+          activePath: () => settings.library.activeLibraryPath, cloudEnabled: () => settings.library.cloudLibraryEnabled,
+          cacheCleared: () => useBookPanel().clearCloudMemory(),
+        },
         configSources: [() => settings.bridge, () => scheme(), () => [state.autoPlayRed, state.autoPlayBlack], () => settings.time],
         engineUsage: () => [state.engineUse, settings.engineSearch, settings.library], callbacks,
       });
@@ -268,6 +289,7 @@ export function createGameController(deps: ControllerDeps = {}) {
     state.isConnected = false;
     state.boardReady = false;
     state.lastAnalysis = null;
+    state.bookAnalysis = null;
     state.windowTitle = '';
     discovery.connectionEnded();
     if (disconnecting) return disconnecting;
@@ -375,10 +397,20 @@ export function createGameController(deps: ControllerDeps = {}) {
     applyConfig();
   }
 
-  // 变招: the recommended move is banned, or the ban lifted.
+  // 变招: the recommended move is banned (when legal and not the only move), or the ban lifted;
+  // either way the bridge recommends again.
   function handleBanMoveToggle() {
-    state.banMove = state.banMove ? null : (state.lastAnalysis?.move ?? null);
-    if (state.isConnected) runtime.value?.service.analyzeCurrent();
+    const game = runtime.value?.service.game ?? null;
+    return toggleVariation({
+      banned: state.banMove,
+      firstMove: state.lastAnalysis?.move || null,
+      legalMoves: game?.legalMoveTexts() ?? [],
+      setBan: (move) => (state.banMove = move),
+      reanalyze: async () => {
+        if (state.isConnected && game) await runtime.value?.service.reanalyze(game);
+      },
+      warn: (text, error) => console.warn(text, error),
+    });
   }
 
   function toggleAutoPlayRed() {

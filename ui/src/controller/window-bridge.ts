@@ -20,8 +20,9 @@ export interface WindowBridgeOptions {
   configSources: WatchSource[];
   engineUsage: WatchSource;
   getBanMove: () => unknown;
-  // The opening books of xiangqi games: the active local book's path and whether the cloud is asked.
-  books: { activePath: () => string; cloudEnabled: () => boolean };
+  // The opening books of xiangqi games: the active local book's path, whether the cloud is asked,
+  // and who else keeps book answers that go with the bridge's cache.
+  books: { activePath: () => string; cloudEnabled: () => boolean; cacheCleared?: () => void };
   callbacks: Pick<BridgeRuntimeOptions, 'onSync' | 'onCommit' | 'onError' | 'onTargetWindowClosed' | 'onTargetGameOver' | 'onConnectionLost' | 'onPaused' | 'onResumed' | 'onAnalysis'>;
 }
 
@@ -52,7 +53,7 @@ export function createWindowBridge(options: WindowBridgeOptions) {
     sleep,
     getBanMove: options.getBanMove,
     ...bookServices(options),
-    analyzerFactory: (made) => new AnalyzerPlugin(made as AnalyzerPluginOptions),
+    analyzerFactory: (made) => new AnalyzerPlugin({ ...(made as AnalyzerPluginOptions), onCacheCleared: options.books.cacheCleared }),
     buildBridgeConfig,
     buildAnalysisConfig: () => options.settings().analysis,
     extraPlugins: [new AutoRestartPlugin({ automationApi: automationCommands, target, sleep })],

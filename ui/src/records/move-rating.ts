@@ -15,10 +15,12 @@ const clamp = (v: number) => Math.min(100, Math.max(0, v));
 export const winRate = (score: number) => clamp(50 + 50 * (2 / (1 + Math.exp(-0.00368208 * score)) - 1));
 export const accuracy = (averageLoss: number) => clamp(103.1668 * Math.exp(-0.04354 * averageLoss) - 3.1669);
 
+export const winRateLoss = (best: number, played: number) => Math.max(0, winRate(best) - winRate(played));
+
 export function rating(best: number, played: number, isBest: boolean): Rating {
   if (isBest) return 'best';
   if (best >= MATE_SCORE && played >= MATE_SCORE) return 'slow';
-  const loss = Math.max(0, winRate(best) - winRate(played));
+  const loss = winRateLoss(best, played);
   if (best >= MATE_SCORE || loss >= 15) return 'blunder';
   if (loss >= 10) return 'mistake';
   if (loss >= 5) return 'inaccuracy';
@@ -42,6 +44,8 @@ export interface RatingRun {
   // False once a newer run started or the user stopped.
   current: () => boolean;
   onProgress?: (done: number, total: number) => void;
+  // Each move once rated, with its win-rate loss (0 for the best move).
+  onRated?: (node: MoveNode, loss: number) => void;
 }
 
 // The moves of the tree in order (depth first, main line first), without the root.
@@ -70,6 +74,7 @@ async function rateOne(game: Game, node: MoveNode, run: RatingRun) {
   node.depth = deciding.depth;
   node.time = deciding.time;
   node.rating = rating(bestScore.score, playedScore.score, deciding === best);
+  run.onRated?.(node, deciding === best ? 0 : winRateLoss(bestScore.score, playedScore.score));
 }
 
 // Answers the moves left unrated; nothing is rated after `current` turns false.

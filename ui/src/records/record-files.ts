@@ -1,9 +1,10 @@
 // Opening and saving record files through the dialog and file commands.
 import { dialogCommands, fileCommands } from '../native/wrappers';
-import { Game, recordFromGame, type RecordDocument } from '../packages/chess-game';
-import { readManual, writeManual } from '../packages/chess-manual';
+import type { RecordDocument } from '../packages/chess-game';
+import { writeManual } from '../packages/chess-manual';
 import { DEFAULT_SAVE_KIND, kindOfExtension, kindToOpen, pathToSave, RECORD_KINDS, saveFilters } from './record-kinds';
-import { base64ToBytes, bytesToBase64, decodeRecordText } from './record-text';
+import { readRecordBytes } from './record-read';
+import { base64ToBytes, bytesToBase64 } from './record-text';
 
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const two = (n: number) => String(n).padStart(2, '0');
@@ -18,12 +19,7 @@ export async function openRecordFile(path?: string | null): Promise<RecordDocume
   const chosen = path ?? (await dialogCommands.selectFile());
   if (!chosen) return null;
   const kind = kindToOpen(chosen);
-  const bytes = base64ToBytes(await fileCommands.readBinaryFile(chosen));
-  if (!bytes.length) throw new Error('读取文件内容为空');
-  if (kind.binary) return readManual(kind.kind, bytes);
-  const text = decodeRecordText(bytes);
-  if (kind.kind === 'fen') return recordFromGame(new Game(text.trim()));
-  return readManual(kind.kind, text);
+  return readRecordBytes(kind, base64ToBytes(await fileCommands.readBinaryFile(chosen)));
 }
 
 // Saves the record where the user chooses; answers the text to show, or null when cancelled.

@@ -38,33 +38,4 @@ describe('service client', () => {
     expect(warn).toHaveBeenCalledTimes(wanted ? 0 : 1);
     if (!wanted) expect(warn.mock.calls[0][0]).toBe('sysConfig 加载失败:');
   });
-
-  it('pages, sorts and filters the cloud records', async () => {
-    const records = Array.from({ length: 30 }, (_, i) => ({ manualName: `局${i}` }));
-    const net = httpDouble({
-      'GET /api/chess-manuals': ({ params }) => {
-        const page = Number(params['pagination[page]']);
-        const size = Number(params['pagination[pageSize]']);
-        const word = params['filters[manualName][$containsi]'] as string | undefined;
-        const hits = records.filter((r) => !word || r.manualName.includes(word));
-        return { data: { data: hits.slice((page - 1) * size, page * size), meta: { pagination: { total: hits.length } } } };
-      },
-    });
-    const client = createServiceClient(BASE, net.adapter);
-    const second = await client.cloudRecords(2);
-    expect([second.list.length, second.total]).toEqual([6, 30]);
-    const found = await client.cloudRecords(1, '局1');
-    expect(found.total).toBe(11);
-    expect(net.seen[1].params).toEqual({
-      'pagination[page]': 1, 'pagination[pageSize]': 24, sort: 'createdAt:desc', 'filters[manualName][$containsi]': '局1',
-      'fields[0]': 'manualName', 'fields[1]': 'sectionName', 'fields[2]': 'fen', 'fields[3]': 'moves',
-      'fields[4]': 'metadata', 'fields[5]': 'createdAt',
-    });
-    expect(net.seen[0].params).not.toHaveProperty('filters[manualName][$containsi]');
-  });
-
-  it('reports a failing cloud record service with its status', async () => {
-    const net = httpDouble({ 'GET /api/chess-manuals': () => ({ status: 503 }) });
-    await expect(createServiceClient(BASE, net.adapter).cloudRecords(1)).rejects.toThrow('云棋谱服务响应异常(503)');
-  });
 });

@@ -1,5 +1,5 @@
-// The interface's own requests to the product's service: engine nodes, the system configuration
-// and the cloud game records.
+// The interface's own requests to the product's service: engine nodes and the system configuration
+// (the cloud game records are in cloud-records.ts).
 import axios, { type AxiosAdapter } from 'axios';
 
 export interface EngineNode {
@@ -12,14 +12,6 @@ export interface ContactValues {
   qqGroup?: string;
   qqGroupUrl?: string;
 }
-
-export interface CloudRecordPage {
-  list: Record<string, unknown>[];
-  total: number;
-}
-
-const RECORD_FIELDS = ['manualName', 'sectionName', 'fen', 'moves', 'metadata', 'createdAt'];
-export const CLOUD_PAGE_SIZE = 24;
 
 // `adapter` replaces the network in tests.
 export function createServiceClient(base: string, adapter?: AxiosAdapter) {
@@ -46,19 +38,6 @@ export function createServiceClient(base: string, adapter?: AxiosAdapter) {
         console.warn('sysConfig 加载失败:', error);
         return null;
       }
-    },
-
-    async cloudRecords(page: number, search?: string): Promise<CloudRecordPage> {
-      const params: Record<string, string | number> = {
-        'pagination[page]': page,
-        'pagination[pageSize]': CLOUD_PAGE_SIZE,
-        sort: 'createdAt:desc',
-      };
-      if (search) params['filters[manualName][$containsi]'] = search;
-      RECORD_FIELDS.forEach((field, i) => (params[`fields[${i}]`] = field));
-      const response = await http.get('/api/chess-manuals', { params, validateStatus: () => true });
-      if (response.status < 200 || response.status >= 300) throw new Error(`云棋谱服务响应异常(${response.status})`);
-      return { list: response.data?.data ?? [], total: response.data?.meta?.pagination?.total ?? 0 };
     },
   };
 }

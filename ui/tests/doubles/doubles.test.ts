@@ -1,9 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createChessDb } from '../../src/remote/chessdb';
+import { CloudRecordsService } from '../../src/remote/cloud-records';
 import { createServiceClient } from '../../src/remote/service';
 import { engineSockets } from './engine-socket';
 import { httpDouble } from './http';
 import { serviceDoubles } from './services';
+import { uciAnswer } from './uci';
+
+describe('scripted UCI engine', () => {
+  it.each([
+    ['go depth 9', ['bestmove h2e2']],
+    ['go depth 9 searchmoves b2e2', ['bestmove b2e2']],
+    ['gone', []],
+  ])('answers %j with the lines of its longest key', (command, lines) => {
+    const replies = { 'go depth 9 searchmoves': ['bestmove b2e2'], go: ['bestmove h2e2'] };
+    expect(uciAnswer(replies, command)).toEqual(lines);
+  });
+});
 
 describe('engine node socket', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -56,14 +69,14 @@ describe('service doubles', () => {
 
   it('pages, sorts newest first, filters and returns the asked fields of the cloud records', async () => {
     const { routes } = serviceDoubles({ records: [...records, ...Array.from({ length: 30 }, (_, i) => ({ manualName: `Game ${i}`, createdAt: '2025' }))] });
-    const client = createServiceClient('https://svc.test', httpDouble(routes).adapter);
-    const first = await client.cloudRecords(1);
+    const client = new CloudRecordsService('https://svc.test', httpDouble(routes).adapter);
+    const first = await client.page({ page: 1 });
     expect([first.list.length, first.total]).toEqual([24, 33]);
     expect(first.list.slice(0, 3).map((r) => r.manualName)).toEqual(['仙人指路', '中炮过河车', '中炮对屏风马']);
-    expect((await client.cloudRecords(2)).list).toHaveLength(9);
-    const found = await client.cloudRecords(1, 'game 1');
+    expect((await client.page({ page: 2 })).list).toHaveLength(9);
+    const found = await client.page({ page: 1, search: 'game 1' });
     expect(found.list.map((r) => r.manualName)).toEqual(['Game 1', ...Array.from({ length: 10 }, (_, i) => `Game ${10 + i}`)]);
-    expect(Object.keys((await client.cloudRecords(1, '中炮')).list[0]).sort()).toEqual(['createdAt', 'fen', 'id', 'manualName', 'sectionName']);
+    expect(Object.keys((await client.page({ page: 1, search: '中炮' })).list[0]).sort()).toEqual(['createdAt', 'fen', 'id', 'manualName', 'sectionName']);
   });
 
   it.each([
@@ -75,8 +88,8 @@ describe('service doubles', () => {
   });
 
   it('fails the cloud records with the scripted status', async () => {
-    const client = createServiceClient('https://svc.test', httpDouble(serviceDoubles({ recordsStatus: 502 }).routes).adapter);
-    await expect(client.cloudRecords(1)).rejects.toThrow('云棋谱服务响应异常(502)');
+    const client = new CloudRecordsService('https://svc.test', httpDouble(serviceDoubles({ recordsStatus: 502 }).routes).adapter);
+    await expect(client.page({ page: 1 })).rejects.toThrow('云棋谱服务响应异常(502)');
   });
 
   it('answers the cloud database with NULs, and late', async () => {

@@ -24,7 +24,8 @@ function recordPage(world: ServiceWorld, params: Row) {
   if (world.recordsStatus) return { status: world.recordsStatus, data: { error: 'unavailable' } };
   const word = params['filters[manualName][$containsi]'];
   let rows = (world.records ?? []).filter((r) => !word || text(r.manualName).toLowerCase().includes(text(word).toLowerCase()));
-  if (params.sort === 'createdAt:desc') rows = [...rows].sort((a, b) => text(b.createdAt).localeCompare(text(a.createdAt)));
+  const order = params.sort === 'createdAt:desc' ? -1 : params.sort === 'createdAt:asc' ? 1 : 0;
+  if (order) rows = [...rows].sort((a, b) => order * text(a.createdAt).localeCompare(text(b.createdAt)));
   const page = Number(params['pagination[page]'] ?? 1);
   const size = Number(params['pagination[pageSize]'] ?? 25);
   const fields = Object.keys(params).filter((k) => /^fields\[\d+\]$/.test(k)).map((k) => text(params[k]));

@@ -1,5 +1,5 @@
 // A scripted UCI engine: each command line that equals a key, or starts with it and a space, is
-// answered with the key's lines; a command no key names gets no answer. Lines may carry the
+// answered with the lines of the longest such key; a command no key names gets no answer. Lines may carry the
 // "[stderr] " mark of the engine's error stream.
 export type UciReplies = Record<string, string[]>;
 
@@ -11,6 +11,8 @@ export const DEFAULT_UCI_REPLIES: UciReplies = {
 
 export function uciAnswer(replies: UciReplies, command: string): string[] {
   const all = { ...DEFAULT_UCI_REPLIES, ...replies };
-  const key = Object.keys(all).find((k) => command === k || command.startsWith(`${k} `));
+  const key = Object.keys(all)
+    .filter((k) => command === k || command.startsWith(`${k} `))
+    .sort((a, b) => b.length - a.length)[0];
   return key ? [...all[key]] : [];
 }

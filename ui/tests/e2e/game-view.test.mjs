@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
-import { openPage, screenshot, useBrowser } from './harness.mjs';
+import { menuItem, openPage, screenshot, useBrowser } from './harness.mjs';
 
 const env = useBrowser();
 const SKINS = JSON.parse(readFileSync(new URL('../../src/packages/chess-ui/skins.json', import.meta.url), 'utf8'));
@@ -43,13 +43,6 @@ const store = (page, name, body) => page.evaluate(([n, b]) => {
   const pinia = document.querySelector('#app').__vue_app__.config.globalProperties.$pinia;
   return new Function('store', b)(pinia._s.get(n));
 }, [name, body]);
-
-// Chooses a title bar menu's item, and waits for the menu to close.
-const menuItem = async (page, menu, item) => {
-  await page.click(`[data-menu="${menu}"]`);
-  await page.click(`.t-dropdown__item:visible:has-text("${item}")`);
-  await page.waitForFunction(() => ![...document.querySelectorAll('.t-dropdown__item')].some((e) => e.checkVisibility()));
-};
 
 describe('game view', () => {
   it('shows the Jieqi start, plays a clicked move with its sound and lists it', async () => {
@@ -109,18 +102,18 @@ describe('game view', () => {
     await clickSquare(page, 'e4', { button: 'right' });
     await page.waitForSelector('[data-menu="board"]');
     assert.deepEqual(await page.locator('[data-menu="board"] li').allTextContents(),
-      ['编辑局面', '交换行棋方', '翻转棋盘', '复制 FEN', '粘贴 FEN', '复制棋盘图片']);
+      ['编辑局面', '交换行棋方', '翻转棋盘', '复制 FEN', '粘贴', '复制棋盘图片']);
     await screenshot(page, 'board-menu');
     await page.click('[data-item="复制 FEN"]');
     await page.waitForSelector('.t-message:has-text("局面 FEN 已复制")');
     const copied = await page.evaluate(() => window.tvFake.shell.invoke('plugin:clipboard-manager|read_text'));
     assert.equal(copied, 'xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX w R2A2C2P5N2B2r2a2c2p5n2b2 - 0 1');
     assert.equal(await page.locator('[data-menu="board"]').count(), 0);
-    // A FEN pasted back with its quotes becomes the position; a bad one is refused with its reason.
-    for (const [text, said] of [['"4k4/9/9/9/9/9/9/9/4p4/3K5 w - - 0 1"', '局面已粘贴'], ['4k4/9 w', 'FEN 格式错误（应有 10 行）']]) {
+    // A FEN pasted back with its quotes becomes the position; a text that is no position is refused.
+    for (const [text, said] of [['"4k4/9/9/9/9/9/9/9/4p4/3K5 w - - 0 1"', '局面已粘贴'], ['4k4/9 w', '剪贴板没有可粘贴内容']]) {
       await page.evaluate((t) => window.tvFake.shell.invoke('plugin:clipboard-manager|write_text', { text: t }), text);
       await clickSquare(page, 'e4', { button: 'right' });
-      await page.click('[data-item="粘贴 FEN"]');
+      await page.click('[data-item="粘贴"]');
       await page.waitForSelector(`.t-message:has-text("${said}")`);
     }
     assert.equal(await store(page, 'game', 'return store.fen'), '4k4/9/9/9/9/9/9/9/4p4/3K5 w - - 0 1');
@@ -133,7 +126,7 @@ describe('game view', () => {
       await page.click('[data-menu="局面"]');
       await page.waitForSelector('.t-dropdown__item:visible');
       return page.locator('.t-dropdown__item').allTextContents();
-    })(), ['新建局面', '编辑局面', '翻转棋盘', '交换行棋方', '复制 FEN', '粘贴 FEN', '复制棋盘图片', '导出棋盘图片']);
+    })(), ['新建局面', '编辑局面', '翻转棋盘', '交换行棋方', '复制 FEN', '粘贴 FEN / 棋谱 / 图片', '复制棋盘图片', '导入图片', '导出棋盘图片']);
     await page.click('[data-menu="局面"]');
     await page.waitForFunction(() => ![...document.querySelectorAll('.t-dropdown__item')].some((e) => e.checkVisibility()));
     await menuItem(page, '局面', '翻转棋盘');

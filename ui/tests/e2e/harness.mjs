@@ -46,6 +46,13 @@ export async function openPage(browser, url, shellScript, { fake, world, engine 
   return { page, errors, doubles, close: () => context.close() };
 }
 
+// Chooses a title bar menu's item, and waits for the menu to close.
+export const menuItem = async (page, menu, item) => {
+  await page.click(`[data-menu="${menu}"]`);
+  await page.click(`.t-dropdown__item:visible:has-text("${item}")`);
+  await page.waitForFunction(() => ![...document.querySelectorAll('.t-dropdown__item')].some((e) => e.checkVisibility()));
+};
+
 export async function screenshot(page, view) {
   const dir = process.env.TV_SCREENSHOTS;
   if (!dir) return;

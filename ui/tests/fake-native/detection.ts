@@ -3,6 +3,7 @@
 // that makes captures carry the board feature text.
 import { boardFeatureText, detailSample, detailText, frameFingerprint } from './features';
 import type { Point, Scene } from './game-client';
+import { read } from './files';
 import type { Args, FakeNative, FakeWindow, Handler } from './types';
 
 interface Frame {
@@ -151,7 +152,15 @@ const move = ({ options }: Args, fake: FakeNative) =>
   click(fake, options, [point(options?.fromX, options?.fromY), point(options?.toX, options?.toY)]);
 const single = ({ options }: Args, fake: FakeNative) => click(fake, options, [point(options?.x, options?.y)]);
 
+function boardPicture(fake: FakeNative) {
+  const answer = fake.script.boardPictures.shift() ?? {};
+  if (typeof answer === 'string') throw answer;
+  return answer;
+}
+
 export const detectionHandlers: Record<string, Handler> = {
+  detect_detect_board: (_, fake) => boardPicture(fake),
+  detect_detect_board_file: ({ path }, fake) => (read(fake, path), boardPicture(fake)),
   detect_capture_frame: ({ params }, fake) => capture(fake, params),
   detect_recognize_frame: ({ params }, fake) => recognize(fake, params),
   detect_cell_features: ({ params }, fake) => cellFeatures(fake, params),

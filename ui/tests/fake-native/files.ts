@@ -19,7 +19,7 @@ function fromBase64(text: string): Uint8Array {
   return Uint8Array.from(raw, (c) => c.charCodeAt(0));
 }
 
-function read(fake: FakeNative, path: string): Uint8Array {
+export function read(fake: FakeNative, path: string): Uint8Array {
   const bytes = fake.files.get(path);
   if (!bytes) throw NO_FILE;
   return bytes;

@@ -40,6 +40,7 @@ export function defaultScript(): FakeScript {
     screens: {},
     screenFailures: [],
     imageMatches: [],
+    boardPictures: [],
   };
 }
 

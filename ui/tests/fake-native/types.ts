@@ -44,6 +44,9 @@ export interface FakeScript {
   screenFailures: string[];
   // Answers of `automation_match_image`, taken in order; nothing found when none is left.
   imageMatches: { found: boolean; matches: { x: number; y: number }[] }[];
+  // Answers of the board-picture recognition, taken in order (a text is its error); nothing
+  // recognised once they are used up.
+  boardPictures: (Json | string)[];
 }
 
 export interface FakeNative {

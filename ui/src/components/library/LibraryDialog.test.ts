@@ -4,6 +4,7 @@ import { createPinia, setActivePinia } from 'pinia';
 import TDesign from 'tdesign-vue-next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../tests/fake-native';
+import { useBookPanel } from '../../library/book-panel-view';
 import { useSettingsStore } from '../../stores/settings';
 import LibraryDialog from './LibraryDialog.vue';
 
@@ -40,8 +41,9 @@ describe('开局库 dialog', () => {
     expect(dialog().querySelector('[data-library="/b/main.obk"] [data-text="active"]')).not.toBeNull();
   });
 
-  it('activates a clicked book and adds the chosen OBK files', async () => {
+  it('activates a clicked book and adds the chosen OBK files, and the shown book moves are asked again', async () => {
     await open();
+    const shownBefore = useBookPanel().generation.value;
     (dialog().querySelector('[data-library="/b/side.obk"]') as HTMLElement).click();
     await flushPromises();
     expect(useSettingsStore().library.activeLibraryPath).toBe('/b/side.obk');
@@ -50,5 +52,6 @@ describe('开局库 dialog', () => {
     await vi.waitFor(() =>
       expect((fake.parts.library.localLibraries as { path: string }[]).map((l) => l.path)).toEqual(['/b/main.obk', '/b/side.obk', '/b/new.OBK']));
     expect(commands()).toEqual(['book_list', 'book_clear_cache', 'book_warmup', 'book_save_batch']);
+    expect(useBookPanel().generation.value).toBe(shownBefore + 1);
   });
 });

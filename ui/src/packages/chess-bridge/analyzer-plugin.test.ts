@@ -19,12 +19,13 @@ function engine() {
 }
 const book = (moves: Record<string, unknown>[]) => ({ queryAll: vi.fn(async () => moves as never) });
 
-function rig(variant: 'xq' | 'jieqi', parts: { local?: ReturnType<typeof book> | LocalLibraryService; cloud?: ReturnType<typeof book>; cloudOn?: boolean; myColor?: 'w' | 'b' } = {}) {
+function rig(variant: 'xq' | 'jieqi', parts: { local?: ReturnType<typeof book> | LocalLibraryService; cloud?: ReturnType<typeof book>; cloudOn?: boolean; myColor?: 'w' | 'b'; cleared?: () => void } = {}) {
   const offered: Recommendation[] = [];
   const service = engine();
   const plugin = new AnalyzerPlugin({
     engineService: service, rule: variant, bridge: { offerRecommendation: (r) => offered.push(r) },
     localLibraryService: parts.local, cloudLibraryService: parts.cloud, cloudLibraryEnabled: () => parts.cloudOn ?? true,
+    onCacheCleared: parts.cleared,
   });
   const game = new Game(variant === 'jieqi' ? JIEQI_START_FEN : XIANGQI_START_FEN, { variant });
   const context = { game, myColor: parts.myColor ?? 'w', config: { analysis: CONFIG, autoClick: true } } as unknown as BridgeContext;
@@ -36,8 +37,10 @@ function rig(variant: 'xq' | 'jieqi', parts: { local?: ReturnType<typeof book> |
 describe('the bridge\'s recommendation', () => {
   it('recommends book moves then engine moves in a xiangqi game', async () => {
     const local = book([{ notation: 'h2e2', score: 30 }]);
-    const { offered, sync, game, service } = rig('xq', { local });
+    const cleared = vi.fn();
+    const { offered, sync, game, service } = rig('xq', { local, cleared });
     await sync('newGame');
+    expect(cleared).toHaveBeenCalledTimes(1);
     for (const move of ['h2e2', 'h9g7', 'h0g2', 'i9h9']) game.play(move);
     await sync('move');
     expect(offered.map((r) => [r.move, r.source])).toEqual([['h2e2', 'library'], ['b0c2', 'engine']]);

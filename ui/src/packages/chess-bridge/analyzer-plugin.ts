@@ -20,6 +20,7 @@ export interface AnalyzerPluginOptions {
   gameRule?: () => RuleName;
   random?: () => number;
   now?: () => number;
+  onCacheCleared?: () => void;
 }
 
 // What the interface hands the bridge as its `analysis`: the engine use, the search and library
@@ -97,6 +98,7 @@ export class AnalyzerPlugin implements BridgeAnalyzer {
       emit: (_event, recommendation) => options.bridge.offerRecommendation(asBridgeRecommendation(recommendation)),
       random: options.random,
       now: options.now,
+      onCacheCleared: options.onCacheCleared,
     });
     if (options.getBanMove) this.analyzer.setBanMoveProvider(options.getBanMove);
   }

@@ -165,6 +165,20 @@ describe('Analyzer', () => {
     expect(e.searches.map((s) => s.fen)).toEqual(['F w', 'M w', 'F w']);
   });
 
+  it('empties the cache on a new game and on stop, and says so each time', async () => {
+    const e = engine();
+    const cleared = vi.fn();
+    const { analyzer: a } = analyzer({ engineService: e, onCacheCleared: cleared });
+    await a.analyze('F w', { ply: 2, depth: 8 });
+    await a.onSync(game({ fen: 'G w' }), 'move');
+    expect(cleared).not.toHaveBeenCalled();
+    await a.onSync(game({ fen: 'G w' }), 'newGame');
+    await a.analyze('F w', { ply: 2, depth: 8 });
+    expect(e.searches.filter((s) => s.fen === 'F w')).toHaveLength(2);
+    await a.onStop();
+    expect(cleared).toHaveBeenCalledTimes(2);
+  });
+
   it('replaces a forbidden recommendation up to three times and keeps the moves out until the next position', async () => {
     const info = vi.spyOn(console, 'info').mockImplementation(() => {});
     const e = engine();

@@ -86,6 +86,8 @@ export interface AnalyzerDeps {
   emit: (event: 'analysis', recommendation: Partial<MoveRecommendation> & { fen: string }) => void;
   random?: Random;
   now?: () => number;
+  // Told whenever the search cache is emptied, so that what is kept beside it can go too.
+  onCacheCleared?: () => void;
 }
 
 const RULE_NAMES: Record<string, string> = {
@@ -185,8 +187,7 @@ export class Analyzer {
     if (kind === 'newGame') {
       this.engine.clearAnalysisData();
       this.lastScore = null;
-      this.cache.clear();
-      this.pending.clear();
+      this.clearCache();
       await this.stopPonderQuietly();
     }
     const options = this.buildAnalyzeOptions(game);
@@ -229,10 +230,15 @@ export class Analyzer {
     this.live = null;
     this.autoBan.clear();
     this.lastScore = null;
-    this.cache.clear();
-    this.pending.clear();
+    this.clearCache();
     await this.stopPonderQuietly();
     await this.engine.stop().catch(() => undefined);
+  }
+
+  private clearCache() {
+    this.cache.clear();
+    this.pending.clear();
+    this.deps.onCacheCleared?.();
   }
 
   private fromCache(key: string): MoveRecommendation | undefined {

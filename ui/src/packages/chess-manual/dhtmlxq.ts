@@ -12,9 +12,14 @@ const FIELDS: [string, string][] = [
   ['red', 'WhitePlayer'], ['black', 'BlackPlayer'], ['open', 'Opening'],
 ];
 
+// The text between the first opening of the tag and its closing after it. The name may come from
+// the file (a move tag's), so it is matched as it stands, never as a pattern.
 function tagValue(text: string, name: string): string | null {
-  const match = new RegExp(`\\[DhtmlXQ_${name}\\]([\\s\\S]*?)\\[/DhtmlXQ_${name}\\]`).exec(text);
-  return match ? match[1] : null;
+  const open = `[DhtmlXQ_${name}]`;
+  const start = text.indexOf(open);
+  if (start < 0) return null;
+  const end = text.indexOf(`[/DhtmlXQ_${name}]`, start + open.length);
+  return end < 0 ? null : text.slice(start + open.length, end);
 }
 
 function binitFen(digits: string, firstFrom: string | undefined): string {

@@ -124,6 +124,11 @@ describe('DhtmlXQ', () => {
   ])('refuses %s', async (_, text, error) => {
     await expect(readManual('dhtmlxq', text)).rejects.toThrow(error);
   });
+
+  it('reads a move tag whose name holds pattern characters as it stands', async () => {
+    const doc = await readManual('dhtmlxq', '[DhtmlXQ][DhtmlXQ_move_(*[+]7747[/DhtmlXQ_move_(*[+][DhtmlXQ_move_(]1242[/DhtmlXQ]');
+    expect(movesOf(doc)).toEqual(['h2e2']);
+  });
 });
 
 describe('PFC', () => {

@@ -1,5 +1,5 @@
 // The rows of the move list: the line through the current move, continued along the main line,
-// each move in Chinese notation with the number of other moves at its place.
+// each move in Chinese notation with the number of other moves at its place and its rating.
 import type { Game } from '../../packages/chess-game';
 import { toChinese } from '../../packages/chess-shared';
 
@@ -9,6 +9,7 @@ export interface MoveRow {
   text: string;
   alternatives: number;
   current: boolean;
+  rating: string | null;
 }
 
 export function moveRows(game: Game): MoveRow[] {
@@ -30,6 +31,7 @@ export function moveRows(game: Game): MoveRow[] {
       id, ply: i + 1, text,
       alternatives: game.node(node.parentMoveNodeId!).children.length - 1,
       current: id === game.current,
+      rating: node.rating ?? null,
     };
   });
 }

@@ -35,23 +35,6 @@ export async function copyFen() {
   }
 }
 
-// A FEN from the clipboard (quotes around it removed) becomes the shown position.
-export async function pasteFen() {
-  let text: string;
-  try {
-    text = (await clipboard.readText()).trim().replace(/^"|"$/g, '');
-  } catch (error) {
-    return failed('粘贴失败')(error);
-  }
-  if (!text) return void MessagePlugin.warning('剪贴板没有可粘贴内容');
-  try {
-    useGameStore().start(text);
-    void MessagePlugin.success('局面已粘贴');
-  } catch (error) {
-    failed('粘贴失败')(error);
-  }
-}
-
 function pixels(): { width: number; height: number; rgba: number[] } {
   const canvas = boardCanvas.value;
   if (!canvas) throw new Error('棋盘尚未显示');

@@ -1,26 +1,13 @@
 // @vitest-environment happy-dom
-import { createPinia, setActivePinia } from 'pinia';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFakeNative, type FakeNative } from '../../../tests/fake-native';
+import { describe, expect, it } from 'vitest';
+import { useFakeShell } from '../../../tests/fake-native/shell-in-test';
+import { useGameController } from '../../composables/game-controller';
 import { Game, recordFromGame } from '../../packages/chess-game';
 import { JIEQI_START_FEN, XIANGQI_START_FEN } from '../../packages/chess-shared';
 import { useGameStore } from '../../stores/game';
-import { toast } from '../../toast';
-import { copyRecord, loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
+import { copyRecord, exportGif, loadRecord, openRecord, recordShortcut, saveRecord } from './record-actions';
 
-let fake: FakeNative;
-let toasts: string[];
-beforeEach(() => {
-  setActivePinia(createPinia());
-  fake = createFakeNative();
-  window.tvShell = fake.shell;
-  toasts = [];
-  for (const kind of ['success', 'error'] as const) vi.spyOn(toast, kind).mockImplementation((text: string) => void toasts.push(text));
-});
-afterEach(() => {
-  delete window.tvShell;
-  vi.restoreAllMocks();
-});
+const shell = useFakeShell();
 
 function jieqiRecord() {
   const game = new Game(JIEQI_START_FEN, { variant: 'jieqi' });
@@ -38,7 +25,7 @@ describe('record actions', () => {
   ])('loads %s', (_, record, connected, text) => {
     const before = useGameStore().game;
     const loaded = loadRecord(record(), connected);
-    expect(toasts).toEqual([text]);
+    expect(shell.toasts).toEqual([text]);
     expect(useGameStore().game !== before).toBe(loaded);
   });
 
@@ -52,29 +39,50 @@ describe('record actions', () => {
 
   it('saves the shown game and opens it again from its PGN file', async () => {
     loadRecord(jieqiRecord());
-    fake.script.dialogs.saveDialog.push('/棋谱/揭棋对局');
+    shell.fake.script.dialogs.saveDialog.push('/棋谱/揭棋对局');
     await saveRecord();
-    expect(fake.calls.find(([n]) => n === 'dialog_show_save_dialog')![1].options.defaultPath).toBe('揭棋对局');
+    expect(shell.fake.calls.find(([n]) => n === 'dialog_show_save_dialog')![1].options.defaultPath).toBe('揭棋对局');
     useGameStore().start();
     await openRecord('/棋谱/揭棋对局.pgn');
-    expect(toasts).toEqual(['棋谱已加载', '棋谱已保存', '棋谱已加载']);
+    expect(shell.toasts).toEqual(['棋谱已加载', '棋谱已保存', '棋谱已加载']);
     useGameStore().game.toEnd();
     expect(useGameStore().game.line()).toHaveLength(2);
+  });
+
+  it('opens no record file while the bridge is connected', async () => {
+    loadRecord(jieqiRecord());
+    shell.fake.script.dialogs.saveDialog.push('/棋谱/揭棋对局');
+    await saveRecord();
+    useGameController().state.isConnected = true;
+    await openRecord('/棋谱/揭棋对局.pgn');
+    useGameController().state.isConnected = false;
+    expect(shell.toasts).toEqual(['棋谱已加载', '棋谱已保存', '连线中无法加载棋谱']);
   });
 
   it('copies the shown game as PGN, and says why a Jieqi game has no DhtmlXQ text', async () => {
     loadRecord(jieqiRecord());
     await copyRecord('pgn');
     await copyRecord('dhtmlxq');
-    const copied = fake.calls.filter(([n]) => n.startsWith('plugin:clipboard-manager|write_text')).map(([, a]) => JSON.stringify(a));
+    const copied = shell.fake.calls.filter(([n]) => n.startsWith('plugin:clipboard-manager|write_text')).map(([, a]) => JSON.stringify(a));
     expect(copied).toHaveLength(1);
     expect(copied[0]).toContain('揭棋对局');
-    expect(toasts).toEqual(['棋谱已加载', 'PGN 棋谱已复制', '复制棋谱失败：不支持的棋谱格式']);
+    expect(shell.toasts).toEqual(['棋谱已加载', 'PGN 棋谱已复制', '复制棋谱失败：不支持的棋谱格式']);
+  });
+
+  it('warns that a long game is cut to 120 moves before asking where its GIF goes', async () => {
+    const game = new Game(XIANGQI_START_FEN);
+    for (let i = 0; i < 125; i++) game.play(['h0g2', 'h9g7', 'g2h0', 'g7h9'][i % 4]);
+    useGameStore().load(game);
+    await exportGif();
+    expect(shell.toasts).toEqual(['着法超过 120 步，GIF 仅包含前 120 步']);
+    const [, asked] = shell.fake.calls.find(([n]) => n === 'dialog_show_save_dialog')!;
+    expect(asked.options).toEqual({ title: '导出 GIF 动图', defaultPath: expect.stringMatching(/^TV_\d{8}_\d{6}\.gif$/), filters: [{ name: 'GIF 动图', extensions: ['gif'] }] });
+    expect(shell.fake.calls.some(([n]) => n === 'file_write_binary_file')).toBe(false);
   });
 
   it('says why a handed-over file does not open', async () => {
     await openRecord('/棋谱/a.txt');
-    expect(toasts).toEqual(['棋谱打开失败：暂不支持此棋谱文件，支持：pgn,xqf,pfc,mxq,che,cbl,dhtmlxq,fen']);
+    expect(shell.toasts).toEqual(['棋谱打开失败：暂不支持此棋谱文件，支持：pgn,xqf,pfc,mxq,che,cbl,dhtmlxq,fen']);
   });
 
   it.each([

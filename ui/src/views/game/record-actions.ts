@@ -1,13 +1,20 @@
 // The 棋谱 actions of the title bar and the keyboard: open, save and export record files, open the
 // records folder, and load a record into the board.
+import { ref } from 'vue';
+import { useGameController } from '../../composables/game-controller';
 import { typingInto } from '../../composables/navigation-keys';
 import { clipboard, fileCommands, systemCommands } from '../../native/wrappers';
 import { gameFromRecord, positionFromFen, recordFromGame, type RecordDocument } from '../../packages/chess-game';
 import { writeManual } from '../../packages/chess-manual';
+import { onDemand } from '../../on-demand';
+import { boardSkin, pieceSkin } from '../../packages/chess-ui';
+import { gifFrames, saveGameGif } from '../../records/gif-export';
 import { openRecordFile, saveRecordFile } from '../../records/record-files';
 import { useGameStore } from '../../stores/game';
+import { useSettingsStore } from '../../stores/settings';
 import { LOCKED_VARIANT } from '../../stores/settings-document';
 import { toast } from '../../toast';
+import { editedRecord, openDialogs } from './dialogs';
 
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const VARIANT_NAMES: Record<string, string> = { jieqi: '揭棋', xq: '象棋' };
@@ -45,7 +52,7 @@ export function loadRecord(record: RecordDocument | null, connected = false): bo
 export async function openRecord(path?: string) {
   try {
     const record = await openRecordFile(path);
-    if (record) loadRecord(record);
+    if (record) loadRecord(record, useGameController().state.isConnected);
   } catch (error) {
     toast.error(path ? `棋谱打开失败：${message(error)}` : message(error));
   }
@@ -53,6 +60,16 @@ export async function openRecord(path?: string) {
 
 export function shownRecord(): RecordDocument {
   return recordFromGame(useGameStore().game, { metadata: shownMetadata });
+}
+
+// The fields the user gave the shown game, kept for its next save or copy.
+export function setShownMetadata(metadata: Record<string, string>) {
+  shownMetadata = { ...metadata };
+}
+
+export function editShownRecord() {
+  editedRecord.value = shownRecord();
+  openDialogs.recordFields = true;
 }
 
 export async function saveRecord(kind?: string) {
@@ -73,6 +90,33 @@ export async function copyRecord(kind: 'pgn' | 'dhtmlxq') {
     toast.success(`${COPY_LABELS[kind]} 棋谱已复制`);
   } catch (error) {
     toast.error(`复制棋谱失败：${message(error)}`);
+  }
+}
+
+// The shown game's main line as an animated GIF, drawn as the board is.
+export async function exportGif() {
+  try {
+    const game = useGameStore();
+    const { gameSettings } = useSettingsStore();
+    const { frames, warning } = gifFrames(game.game);
+    if (warning) toast.warning(warning);
+    const look = {
+      boardSkin: boardSkin(gameSettings.boardSkin), pieceSkin: pieceSkin(gameSettings.pieceSkin),
+      flipped: game.flipped, showCoord: !!gameSettings.showCoord,
+    };
+    const share = ref(0);
+    let closeNotice: (() => void) | undefined;
+    const progress = (ratio: number) => {
+      share.value = ratio;
+      closeNotice ??= toast.progress(() => `正在生成 GIF 动图… ${Math.round(share.value * 100)}%`);
+    };
+    try {
+      if (await saveGameGif(frames, look, onDemand.createGifEncoder, progress)) toast.success('GIF 动图已导出');
+    } finally {
+      closeNotice?.();
+    }
+  } catch (error) {
+    toast.error(`导出 GIF 失败：${message(error)}`);
   }
 }
 
