@@ -1,7 +1,10 @@
 #include "engine/eval/forward.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/eval/kernels.h"
 
@@ -16,11 +19,11 @@ struct Stack {
     const std::int32_t* l1_biases;
     const std::int8_t* l1_weights;
     const std::int16_t* l1_weights16;  // with a fast head on tiers that prefer widened weights
-    int l2_inputs;                     // P, or 2 x L1 with a fast head
     const std::int32_t* l2_biases;
     const std::int8_t* l2_weights;
     const std::int16_t* l2_weights16;
     bool fast;
+    int l1_sums = 1, l2_sums = 1;  // groups whose pair sums may be added in 16 bits
     std::int32_t out_bias;
     const std::int8_t* out_weights;
 };
@@ -36,7 +39,6 @@ Stack stack_of(const QnnNet& net, int s) {
         const FastHead& head = net.fast_heads[s];
         st.fast = true;
         st.l1_biases = head.l1_biases;
-        st.l2_inputs = 2 * st.l1;
         st.l2_biases = head.l2_biases;
         st.l2_weights = head.l2_weights8;
         if (simd::Vec::kWidenedWeights) {
@@ -45,10 +47,11 @@ Stack stack_of(const QnnNet& net, int s) {
         }
         st.out_bias = head.out_bias;
         st.out_weights = head.out_weights8;
+        st.l1_sums = head.l1_sum_factor;
+        st.l2_sums = head.l2_sum_factor;
     } else if (kind == 0) {
         const LayerStackV1& v1 = net.stacks_v1[s];
         st.l1_biases = v1.l1_biases;
-        st.l2_inputs = 32;
         st.l2_biases = v1.l2_biases;
         st.l2_weights = v1.l2_weights;
         st.out_bias = v1.out_bias;
@@ -56,7 +59,6 @@ Stack stack_of(const QnnNet& net, int s) {
     } else {
         const LayerStackV3& v3 = net.stacks_v3[s];
         st.l1_biases = v3.l1_biases;
-        st.l2_inputs = st.l1 == 16 ? 32 : 64;
         st.l2_biases = v3.l2_biases;
         st.l2_weights = v3.l2_weights;
         st.out_bias = v3.out_bias;
@@ -68,11 +70,11 @@ Stack stack_of(const QnnNet& net, int s) {
 // One layer over the listed input groups, from the widened weights when the stack has them.
 void affine_layer(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
                   const std::int8_t* w8, const std::int16_t* w16, int outputs,
-                  const std::int32_t* bias, std::int32_t* y) {
+                  const std::int32_t* bias, std::int32_t* y, int sums) {
     if (w16)
         simd::affine16<simd::Vec>(x, groups, n_groups, w16, outputs, bias, y);
     else
-        simd::affine<simd::Vec>(x, groups, n_groups, w8, outputs, bias, y);
+        simd::affine<simd::Vec>(x, groups, n_groups, w8, outputs, bias, y, sums);
 }
 
 // Signed 32-bit arithmetic wraps on overflow here, as the hardware's would.
@@ -80,16 +82,40 @@ std::int32_t wrap32(std::int64_t v) {
     return std::int32_t(std::uint32_t(std::uint64_t(v)));
 }
 
-// The squared and clipped activations of N first-layer outputs, as bytes; written without
-// branches so that the loop becomes vector code. A magnitude of 8192 or more squares to 127
-// either way, since (8191 x 8191) >> 19 is 127.
+// The squared and clipped activations of N first-layer outputs (a multiple of 16) as bytes, in
+// 128-bit registers, which every tier has. Saturated to 16 bits, a magnitude of 8192 or more still
+// clamps to 8191, whose square (8191 x 8191) >> 19 is 127; the high half of a 16-bit square,
+// shifted by 3, is the square shifted by 19.
 template <int N>
 void activate(const std::int32_t* y, std::uint8_t* squared, std::uint8_t* clipped) {
-    for (int k = 0; k < N; ++k) {
-        const std::int32_t a = std::clamp(y[k], -8191, 8191);
-        squared[k] = std::uint8_t((a * a) >> 19);
-        clipped[k] = std::uint8_t(std::clamp(y[k] >> 6, 0, 127));
+    const __m128i most = _mm_set1_epi16(8191), least = _mm_set1_epi16(-8191);
+    const __m128i top = _mm_set1_epi16(127), zero = _mm_setzero_si128();
+    for (int k = 0; k < N; k += 16) {
+        __m128i sq[2], cr[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k + 8 * h));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k + 8 * h + 4));
+            const __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), least), most);
+            sq[h] = _mm_srli_epi16(_mm_mulhi_epi16(v, v), 3);
+            const __m128i c = _mm_packs_epi32(_mm_srai_epi32(a, 6), _mm_srai_epi32(b, 6));
+            cr[h] = _mm_min_epi16(_mm_max_epi16(c, zero), top);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(squared + k), _mm_packus_epi16(sq[0], sq[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(clipped + k), _mm_packus_epi16(cr[0], cr[1]));
     }
+}
+
+// The second layer's 2 x L1 inputs: with a fast head slot k holds the squared and slot L1 + k the
+// clipped activation of first-layer output k; else the first L1 - 1 outputs' squared ones, their
+// clipped ones, and two zeros.
+template <int L1>
+void second_layer_input(const std::int32_t* y1, bool fast, std::uint8_t* x2) {
+    if (fast) return activate<L1>(y1, x2, x2 + L1);
+    alignas(16) std::uint8_t squared[L1], clipped[L1];
+    activate<L1>(y1, squared, clipped);
+    std::memcpy(x2, squared, L1 - 1);
+    std::memcpy(x2 + L1 - 1, clipped, L1 - 1);
+    x2[2 * L1 - 2] = x2[2 * L1 - 1] = 0;
 }
 
 // The output layer's sum over N second-layer outputs, with the squared inputs when `sq2`.
@@ -125,22 +151,23 @@ constexpr std::uint16_t kAllGroups[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
         simd::transform<simd::Vec>(acc.values[side], acc.values[side ^ 1], width, x, nz);
 
     alignas(64) std::int32_t y1[64];  // room for the widest layer the kernels are built for
-    affine_layer(x, nz, n_groups, st.l1_weights, st.l1_weights16, st.l1, st.l1_biases, y1);
+    affine_layer(x, nz, n_groups, st.l1_weights, st.l1_weights16, st.l1, st.l1_biases, y1,
+                 st.l1_sums);
 
-    alignas(64) std::uint8_t x2[64] = {};
-    alignas(32) std::uint8_t squared[32], clipped[32];
-    if (st.l1 == 16)
-        activate<16>(y1, squared, clipped);
-    else
-        activate<32>(y1, squared, clipped);
-    const int last = st.l1 - 1;
-    const int used = st.fast ? st.l1 : last;  // a fast head leaves room for the last output
-    std::memcpy(x2, squared, used);
-    std::memcpy(x2 + used, clipped, used);
-
+    // The second layer with its input count fixed, so that its loop unrolls.
+    alignas(64) std::uint8_t x2[64];
     alignas(64) std::int32_t y2[64];
-    affine_layer(x2, kAllGroups, st.l2_inputs / 4, st.l2_weights, st.l2_weights16, st.l2,
-                 st.l2_biases, y2);
+    auto second_layer = [&](auto l1) {
+        constexpr int L1 = l1();
+        second_layer_input<L1>(y1, st.fast, x2);
+        affine_layer(x2, kAllGroups, L1 / 2, st.l2_weights, st.l2_weights16, st.l2, st.l2_biases,
+                     y2, st.l2_sums);
+    };
+    if (st.l1 == 16)
+        second_layer(std::integral_constant<int, 16>{});
+    else
+        second_layer(std::integral_constant<int, 32>{});
+    const int last = st.l1 - 1;
     const std::int32_t sum = st.l2 == 32 ? output_sum<32>(y2, st.out_weights, st.sq2)
                                          : output_sum<64>(y2, st.out_weights, st.sq2);
 

@@ -16,8 +16,10 @@ struct Avx2 {
     static constexpr bool kWidenedWeights = false;
 #if defined(__AVXVNNI__)
     static constexpr const char* kName = "avxvnni";
+    static constexpr bool kVnni = true;
 #else
     static constexpr const char* kName = "avx2";
+    static constexpr bool kVnni = false;
 #endif
 
     static Reg load(const void* p) {
@@ -59,12 +61,21 @@ struct Avx2 {
         const Reg zero = _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
         return ~_mm256_movemask_ps(_mm256_castsi256_ps(zero)) & 0xFF;
     }
+    // Per 16-bit lane the sum of two unsigned bytes of x times two signed bytes of w, and acc plus
+    // such sums widened in pairs to 32 bits: dot4 in two steps, so that a layer may add several
+    // groups' 16-bit sums before it widens them. VNNI needs no such split.
+    static constexpr bool kPairSums = !kVnni;
+    static Reg pair_sums(Reg x, Reg w) {
+        return _mm256_maddubs_epi16(x, w);
+    }
+    static Reg widen_add(Reg acc, Reg s) {
+        return _mm256_add_epi32(acc, _mm256_madd_epi16(s, _mm256_set1_epi16(1)));
+    }
     static Reg dot4(Reg acc, Reg x, Reg w) {
 #if defined(__AVXVNNI__)
         return _mm256_dpbusd_avx_epi32(acc, x, w);
 #else
-        return _mm256_add_epi32(
-            acc, _mm256_madd_epi16(_mm256_maddubs_epi16(x, w), _mm256_set1_epi16(1)));
+        return widen_add(acc, pair_sums(x, w));
 #endif
     }
 };

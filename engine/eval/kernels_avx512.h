@@ -16,8 +16,10 @@ struct Avx512 {
     static constexpr bool kWidenedWeights = false;
 #if defined(__AVX512VNNI__)
     static constexpr const char* kName = "vnni512";
+    static constexpr bool kVnni = true;
 #else
     static constexpr const char* kName = "avx512";
+    static constexpr bool kVnni = false;
 #endif
 
     static Reg load(const void* p) {
@@ -60,12 +62,18 @@ struct Avx512 {
     static unsigned nonzero32(Reg v) {
         return _mm512_test_epi32_mask(v, v);
     }
+    static constexpr bool kPairSums = !kVnni;  // as Avx2's
+    static Reg pair_sums(Reg x, Reg w) {
+        return _mm512_maddubs_epi16(x, w);
+    }
+    static Reg widen_add(Reg acc, Reg s) {
+        return _mm512_add_epi32(acc, _mm512_madd_epi16(s, _mm512_set1_epi16(1)));
+    }
     static Reg dot4(Reg acc, Reg x, Reg w) {
 #if defined(__AVX512VNNI__)
         return _mm512_dpbusd_epi32(acc, x, w);
 #else
-        return _mm512_add_epi32(
-            acc, _mm512_madd_epi16(_mm512_maddubs_epi16(x, w), _mm512_set1_epi16(1)));
+        return widen_add(acc, pair_sums(x, w));
 #endif
     }
 };

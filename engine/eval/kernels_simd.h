@@ -97,7 +97,7 @@ int transform(const std::int16_t* us, const std::int16_t* them, int width, std::
 }
 
 template <class V>
-typename V::Reg broadcast_group(const std::uint8_t* x, int g) {
+typename V::Reg broadcast_group(const std::uint8_t* x, std::size_t g) {
     std::int32_t four;
     std::memcpy(&four, x + 4 * g, 4);
     return V::set1_32(four);
@@ -139,15 +139,48 @@ void with_outputs(int outputs, F f) {
     }
 }
 
+// The same as affine_groups with byte weights, the 16-bit pair sums of S groups at a time added
+// before they are widened: one widening per S groups instead of one per group.
+template <class V, int N, int S>
+void affine_summed(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
+                   const std::int8_t* w, const std::int32_t* bias, std::int32_t* y) {
+    using Reg = typename V::Reg;
+    constexpr int kRegs = N * 4 / V::kBytes;
+    Reg acc[kRegs];
+    for (int i = 0; i < kRegs; ++i) acc[i] = V::load(bias + i * V::kBytes / 4);
+    auto add_groups = [&](const std::uint16_t* listed, int count) {
+        Reg sums[kRegs];
+        for (int j = 0; j < count; ++j) {
+            const std::size_t g = listed[j];
+            const Reg in = broadcast_group<V>(x, g);
+            const std::int8_t* block = w + g * 4 * N;
+            for (int i = 0; i < kRegs; ++i) {
+                const Reg p = V::pair_sums(in, V::load(block + i * V::kBytes));
+                sums[i] = j ? V::add16(sums[i], p) : p;
+            }
+        }
+        for (int i = 0; i < kRegs; ++i) acc[i] = V::widen_add(acc[i], sums[i]);
+    };
+    int k = 0;
+    for (; k + S <= n_groups; k += S) add_groups(groups + k, S);
+    if (k < n_groups) add_groups(groups + k, n_groups - k);
+    for (int i = 0; i < kRegs; ++i) V::store(y + i * V::kBytes / 4, acc[i]);
+}
+
+// y = bias + W x over the listed groups. Where the byte products pass through 16-bit pair sums,
+// those of up to `sums` groups (2 or 4) are added before widening: exact when no sum of that
+// many can leave 16 bits for inputs up to 127, as a fast head's sum factor guarantees.
 template <class V>
 void affine(const std::uint8_t* x, const std::uint16_t* groups, int n_groups, const std::int8_t* w,
-            int outputs, const std::int32_t* bias, std::int32_t* y) {
+            int outputs, const std::int32_t* bias, std::int32_t* y, int sums = 1) {
     with_outputs(outputs, [&](auto n) {
         constexpr int N = n();
+        if constexpr (V::kPairSums) {
+            if (sums >= 4) return affine_summed<V, N, 4>(x, groups, n_groups, w, bias, y);
+            if (sums == 2) return affine_summed<V, N, 2>(x, groups, n_groups, w, bias, y);
+        }
         affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, std::size_t g) {
-            std::int32_t four;
-            std::memcpy(&four, x + 4 * g, 4);
-            const auto in = V::set1_32(four);
+            const auto in = broadcast_group<V>(x, g);
             const std::int8_t* block = w + g * 4 * N;
             for (int i = 0; i < N * 4 / V::kBytes; ++i)
                 acc[i] = V::dot4(acc[i], in, V::load(block + i * V::kBytes));

@@ -16,6 +16,7 @@ struct Sse2 {
     static constexpr int kBytes = 16;
     static constexpr bool kWidenedWeights = true;
     static constexpr const char* kName = "sse2";
+    static constexpr bool kPairSums = false;  // no byte multiply-add
 
     static Reg load(const void* p) { return _mm_loadu_si128(static_cast<const Reg*>(p)); }
     static void store(void* p, Reg v) { _mm_storeu_si128(static_cast<Reg*>(p), v); }
@@ -52,10 +53,13 @@ struct Ssse3 : Sse2 {
     static constexpr bool kWidenedWeights = false;
     static constexpr const char* kName = "ssse3";
 
-    // Exact: a byte pair sums to at most 2 x 127 x 128, within 16 bits.
-    static Reg dot4(Reg acc, Reg x, Reg w) {
-        return _mm_add_epi32(acc, _mm_madd_epi16(_mm_maddubs_epi16(x, w), _mm_set1_epi16(1)));
+    // As Avx2's. Exact: a byte pair sums to at most 2 x 127 x 128, within 16 bits.
+    static constexpr bool kPairSums = true;
+    static Reg pair_sums(Reg x, Reg w) { return _mm_maddubs_epi16(x, w); }
+    static Reg widen_add(Reg acc, Reg s) {
+        return _mm_add_epi32(acc, _mm_madd_epi16(s, _mm_set1_epi16(1)));
     }
+    static Reg dot4(Reg acc, Reg x, Reg w) { return widen_add(acc, pair_sums(x, w)); }
 };
 #endif
 

@@ -134,43 +134,53 @@ TEST(Kernels, ClippedProductBounds) {
 }
 
 // Random layers of every output count over sparse and dense group lists, with 8-bit weights or
-// with the widened 16-bit pairs.
+// with the widened 16-bit pairs, and dense layers of inputs 127 with every weight at one bound,
+// where the sums are largest. The 8-bit kernel may add the 16-bit pair sums of `sums` groups
+// while the weights are small enough: |w| up to 64 for two, 32 for four (127 x 64 x 4 = 32512).
 template <class V, class Weight>
-void check_affine() {
-    std::mt19937 rng(13);
+void check_affine(int sums, int w_lo, int w_hi) {
+    struct Fill {
+        int density, x_lo, w_lo, w_hi;
+    };
+    const Fill fills[] = {{0, 0, w_lo, w_hi},   {10, 0, w_lo, w_hi},    {60, 0, w_lo, w_hi},
+                          {100, 0, w_lo, w_hi}, {100, 127, w_lo, w_lo}, {100, 127, w_hi, w_hi}};
+    std::mt19937 rng(13 + sums);
     for (int outputs : {16, 32, 64})
         for (int inputs : {32, 64, 128, 512, 1024})
-            for (int density : {0, 10, 60, 100}) {
-                const auto x = random_values<std::uint8_t>(rng, inputs, 0, 127);
-                const auto w = random_values<Weight>(rng, inputs * outputs, -128, 127);
+            for (const Fill& fill : fills) {
+                const auto x = random_values<std::uint8_t>(rng, inputs, fill.x_lo, 127);
+                const auto w = random_values<Weight>(rng, inputs * outputs, fill.w_lo, fill.w_hi);
                 const auto bias = random_values<std::int32_t>(rng, outputs, -1 << 20, 1 << 20);
                 std::vector<std::uint16_t> groups;
                 std::uniform_int_distribution<int> pct(0, 99);
                 for (int g = 0; g < inputs / 4; ++g)
-                    if (pct(rng) < density) groups.push_back(std::uint16_t(g));
+                    if (pct(rng) < fill.density) groups.push_back(std::uint16_t(g));
                 const int n = int(groups.size());
                 std::vector<std::int32_t> want(outputs), got(outputs);
                 if constexpr (sizeof(Weight) == 1) {
                     ref::affine(x.data(), groups.data(), n, w.data(), outputs, bias.data(),
                                 want.data());
                     simd::affine<V>(x.data(), groups.data(), n, w.data(), outputs, bias.data(),
-                                    got.data());
+                                    got.data(), sums);
                 } else {
                     ref::affine16(x.data(), groups.data(), n, w.data(), outputs, bias.data(),
                                   want.data());
                     simd::affine16<V>(x.data(), groups.data(), n, w.data(), outputs, bias.data(),
                                       got.data());
                 }
-                ASSERT_EQ(want, got) << outputs << " " << inputs << " " << density;
+                ASSERT_EQ(want, got) << outputs << " " << inputs << " " << fill.density << " "
+                                     << fill.x_lo << " sums " << sums;
             }
 }
 
 TYPED_TEST(KernelSet, AffineMatchesTheReference) {
-    check_affine<TypeParam, std::int8_t>();
+    check_affine<TypeParam, std::int8_t>(1, -128, 127);
+    check_affine<TypeParam, std::int8_t>(2, -64, 64);
+    check_affine<TypeParam, std::int8_t>(4, -32, 32);
 }
 
 TYPED_TEST(KernelSet, WidenedAffineMatchesTheReference) {
-    check_affine<TypeParam, std::int16_t>();
+    check_affine<TypeParam, std::int16_t>(1, -128, 127);
 }
 
 }  // namespace
