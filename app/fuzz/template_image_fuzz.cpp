@@ -2,14 +2,27 @@
 // limits or in an error, and the image turns grey and shrinks for the frame hash.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "app/automation/frame_hash.h"
 #include "app/automation/image_decode.h"
 #include "app/automation/image_size.h"
 
+namespace {
+
+// An image declaring more pixels than one of 256 × 256 but no more than the limits allow takes the
+// same paths, only longer (a 300-byte BMP of 15,359 × 512 took a second): it is left out so that
+// each input stays short. Sizes past the limits are still fed, and must be refused.
+bool needlessly_large(const std::optional<tv::ImageSize>& size) {
+    return size && size->width * size->height > 65536 && size->width <= tv::kMaxImageSide &&
+           size->height <= tv::kMaxImageSide && size->width * size->height <= tv::kMaxImagePixels;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
-    (void)tv::read_image_size(bytes);
+    if (needlessly_large(tv::read_image_size(bytes))) return 0;
     auto image = tv::decode_image(bytes);
     if (!image) return 0;
     if (image->width > tv::kMaxImageSide || image->height > tv::kMaxImageSide ||

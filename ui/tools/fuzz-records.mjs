@@ -18,7 +18,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { Worker, isMainThread, parentPort, workerData } from 'node:worker_threads';
 import { bundleModule } from './bundle-module.mjs';
 
-const MAX_LEN = 8192;
+const MAX_LEN = 4096; // libFuzzer's own default
 const MAX_CORPUS = 4000;
 
 const bundle = () => bundleModule('src/records/record-fuzz-seeds.ts', 'readers.mjs');
