@@ -19,6 +19,7 @@ constexpr unsigned kSignificant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 struct Grab {
     Shortcut shortcut;
     KeyCode keycode;
+    bool down = false;
 };
 
 std::vector<unsigned> lock_variants(Display* display) {
@@ -51,11 +52,18 @@ struct GlobalShortcuts::Impl {
         auto* self = static_cast<Impl*>(data);
         auto* event = static_cast<XEvent*>(raw);
         if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
-        for (const Grab& g : self->grabs) {
+        for (Grab& g : self->grabs) {
             if (event->xkey.keycode != g.keycode) continue;
-            if ((event->xkey.state & kSignificant) != g.shortcut.modifiers) continue;
-            self->handler(g.shortcut, event->type == KeyPress ? ShortcutState::Pressed
-                                                              : ShortcutState::Released);
+            bool press = event->type == KeyPress;
+            // The key's release counts whatever modifiers are still held: Ctrl may go up first.
+            bool ours = press ? (event->xkey.state & kSignificant) == g.shortcut.modifiers : g.down;
+            if (!ours) continue;
+            // A held key repeats its presses: the shortcut fires once per press of the user's.
+            bool repeat = press && g.down;
+            g.down = press;
+            if (!repeat) {
+                self->handler(g.shortcut, press ? ShortcutState::Pressed : ShortcutState::Released);
+            }
             return GDK_FILTER_REMOVE;
         }
         return GDK_FILTER_CONTINUE;

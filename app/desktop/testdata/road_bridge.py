@@ -14,16 +14,19 @@ TIME_SCHEME = "路测定深"
 # file or steps, and the identity a face-down mover showed.
 CHINESE_MOVE = re.compile(r"[车马相象仕士帅将炮兵卒暗][一二三四五六七八九1-9][进退平][一二三四五六七八九1-9][车马相象仕士炮兵卒]?")
 
-# Every notice the page shows from now on, kept in window.toasts in order.
+# Every notice the page shows from now on, kept in window.toasts in order; a notice stays for
+# seconds, so a look every 50 ms sees each one.
 RECORD_TOASTS = """
 if (!window.toasts) {
   window.toasts = [];
-  new MutationObserver((changes) => {
-    for (const change of changes) for (const node of change.addedNodes) {
-      const notices = node.nodeType === 1 ? [node, ...node.querySelectorAll('.t-message')] : [];
-      for (const n of notices) if (n.classList.contains('t-message')) window.toasts.push(n.textContent.trim());
+  const seen = new WeakSet();
+  setInterval(() => {
+    for (const n of document.querySelectorAll('.t-message')) {
+      if (seen.has(n) || !n.textContent.trim()) continue;
+      seen.add(n);
+      window.toasts.push(n.textContent.trim());
     }
-  }).observe(document.body, { childList: true, subtree: true });
+  }, 50);
 }
 done('ok');
 """
@@ -293,12 +296,15 @@ def spectate(web, client, title):
     results.append(check("观战模式 shows the engine's lines and arrows and clicks nothing",
                          mode == "观战模式" and shown["arrows"] > 0 and shown["lines"] and not click,
                          {"mode": mode, "shown": shown, "click": click}))
+    since = web.run(TOASTS_SO_FAR)
     web.run(CLICK, '[data-action="connect"]')
     label = web.run(TEXT, '[data-action="connect"]', "连线")
+    ended = web.run(TOAST, "已断开连线", since)
     web.run(CLICK, '[data-action="mode"]')
     mode = web.run(TEXT, '[data-action="mode"]', "连线模式")
     results.append(check("断开 ends the connection and 连线模式 comes back",
-                         label == "连线" and mode == "连线模式", {"button": label, "mode": mode}))
+                         label == "连线" and "已断开连线" in ended and mode == "连线模式",
+                         {"button": label, "toasts": ended, "mode": mode}))
     return results
 
 
