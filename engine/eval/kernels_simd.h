@@ -25,11 +25,11 @@ inline constexpr auto kSetBits = [] {
     return table;
 }();
 
-// Appends base + b for every set bit b of an 8-bit mask. Writes eight entries at nz + n.
-inline int append_set_bits(std::uint16_t* nz, int n, int base, unsigned mask) {
+// Appends base + b for every set bit b of an 8-bit mask, base in every 16-bit lane. Writes eight
+// entries at nz + n.
+inline int append_set_bits(std::uint16_t* nz, int n, __m128i base, unsigned mask) {
     const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSetBits[mask].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(nz + n),
-                     _mm_add_epi16(lanes, _mm_set1_epi16(std::int16_t(base))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(nz + n), _mm_add_epi16(lanes, base));
     return n + __builtin_popcount(mask);
 }
 
@@ -78,6 +78,10 @@ int transform(const std::int16_t* us, const std::int16_t* them, int width, std::
     constexpr int kLanes = V::kBytes / 2;
     const int h = width / 2;
     int n = 0;
+    // The first group of the next eight, counted in vector lanes rather than rebuilt each time.
+    constexpr int kStep = V::kBytes / 4 < 8 ? V::kBytes / 4 : 8;
+    __m128i base = _mm_setzero_si128();
+    const __m128i step = _mm_set1_epi16(kStep);
     for (int half = 0; half < 2; ++half) {
         const std::int16_t* v = half ? them : us;
         std::uint8_t* out = x + half * h;
@@ -87,10 +91,11 @@ int transform(const std::int16_t* us, const std::int16_t* them, int width, std::
                                         V::clip127(V::load(v + h + j + kLanes)));
             const auto bytes = V::pack_u8(p0, p1);
             V::store(out + j, bytes);
-            const unsigned mask = V::nonzero32(bytes);
-            const int base = (half * h + j) / 4;
-            for (int s = 0; s < V::kBytes / 4; s += 8)
-                n = append_set_bits(nz, n, base + s, mask >> s & 0xFF);
+            const unsigned mask = V::positive32(bytes);
+            for (int s = 0; s < V::kBytes / 4; s += kStep) {
+                n = append_set_bits(nz, n, base, mask >> s & 0xFF);
+                base = _mm_add_epi16(base, step);
+            }
         }
     }
     return n;
