@@ -44,10 +44,20 @@ class WebDriver:
                 "args": list(args)}
         return self.request("POST", f"/session/{self.session}/execute/async", body)
 
-    def click(self, css):
-        """Clicks the element that the selector finds, as the user's pointer would."""
-        found = self.request("POST", f"/session/{self.session}/element",
-                             {"using": "css selector", "value": css})
+    def click(self, css, wait_s=10):
+        """Clicks the element that the selector finds, as the user's pointer would; an element not
+        drawn yet (a page still starting on a loaded machine) is looked for again until `wait_s`
+        is over."""
+        deadline = time.monotonic() + wait_s
+        while True:
+            try:
+                found = self.request("POST", f"/session/{self.session}/element",
+                                     {"using": "css selector", "value": css})
+                break
+            except RuntimeError as e:
+                if "no such element" not in str(e) or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
         element = next(iter(found.values()))
         self.request("POST", f"/session/{self.session}/element/{element}/click", {})
 
