@@ -1,7 +1,8 @@
 """The road as a user drives it on the real page: a fixed-depth time scheme chosen in the time
 schemes dialog, the 连线 control connecting the board bridge to the game client's window, the
-engine's moves clicked into the client, the client's replies followed in the move list, Ctrl+F5
-disconnecting, spectator mode, the "fast" recognition and a client that closes mid-game."""
+engine's moves clicked into the client, the client's replies followed in the move list, an undo
+in the client answered by the same move clicked again, Ctrl+F5 disconnecting, spectator mode, the
+"fast" recognition and a client that closes mid-game."""
 import os
 import re
 
@@ -163,7 +164,8 @@ def play_reply(client):
 
 
 def play_connected(web, client, title, point_of, reach):
-    """连线 with the saved scheme, the engine's move, the client's reply, the next engine move."""
+    """连线 with the saved scheme, the engine's move, the client's reply, the next engine move,
+    the client's undo of it."""
     results = []
     results.append(connect(web, title, "连线 finds the scheme's one window and connects quietly"))
     first, ok = engine_move_clicked(client, point_of, reach, "client-after-bridge-move")
@@ -186,7 +188,21 @@ def play_connected(web, client, title, point_of, reach):
     screenshot(web, "game-connected")
     results.append(check("the connected game view shows the engine's lines and arrows",
                          shown["arrows"] > 0 and shown["lines"], shown))
+    results += undo_clicked_again(web, client, point_of, reach, second)
     return results, [first, moved.get("move", ""), second]
+
+
+def undo_clicked_again(web, client, point_of, reach, move):
+    """The client takes the engine's move back (the user's turn again, on an earlier position
+    of the same game): the bridge clicks the engine's move for that position again and follows
+    it, the list holding the moves as before."""
+    answer = client.command("undo")
+    again, ok = engine_move_clicked(client, point_of, reach, "client-after-undo")
+    moves = web.run(MOVES, 3)
+    return [check("after the client's undo of the engine's move the bridge clicks that move "
+                  "again and follows it", answer == "ok" and ok and again == move and
+                  len(moves) == 3, {"undo": answer, "move": move, "again": again,
+                                    "moves": moves})]
 
 
 def connect(web, title, name):
