@@ -219,6 +219,19 @@ describe('the local observation in fast mode', () => {
     expect(outcome.recognized!.fen.split(' ')[0]).toBe(placementText(r.scene.board));
   });
 
+  it('never reads a revealed piece back onto a point that shows a face-down piece in Jieqi', async () => {
+    const r = rig({ variant: 'jieqi' });
+    for (const move of ['h2h6R', 'h9g7n']) r.game.play(move);
+    r.scene.board = [...r.game.position.board];
+    await r.learn();
+    // The client starts a new game: the rook and the knight stand face down on their start points again.
+    r.scene.board = new Game(JIEQI_START_FEN, { variant: 'jieqi' }).position.board.slice() as Board;
+    r.tick(1000);
+    const outcome = await r.frame();
+    expect(outcome.source).toBe('full');
+    expect(r.lines).toContainEqual(expect.stringMatching(/^\[FastPath\] 本地观察跳过：端点未落定：格\d+ 期望'[Rn]' 实得'[Xx]'$/));
+  });
+
   it('mirrors the cells when the user plays black', async () => {
     const r = rig({ myColor: 'b' });
     await r.learn();

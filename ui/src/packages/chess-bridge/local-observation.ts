@@ -181,8 +181,10 @@ function verifyEndPoints(input: ObservationInput, sequence: Sequence, read: Map<
   };
   for (const ply of sequence.plies) {
     const letter = end[ply.to];
-    if (lands(ply.to, letter)) continue;
     const r = read.get(ply.to);
+    // A revealed piece is never face down again, however close the two pictures are.
+    if (jieqi && letter && !isHidden(letter) && r?.c.kind === 'piece' && isHidden(r.c.char!)) return fail(ply.to, letter);
+    if (lands(ply.to, letter)) continue;
     const other = r?.sample && r.c.kind === 'piece' && sideOf(r.c.char!) !== sideOf(letter) && r.c.distance < CLEAR_OTHER * differ.detailScale;
     if (position.board[ply.to] && other) return fail(ply.to, letter);
     if (r?.sample && differ.matchesDetailMotion(r.sample, differ.detailAnchorAt(differ.screenCell(ply.from)))) continue;
