@@ -258,7 +258,16 @@ def screenshot(web, name):
     if not folder:
         return
     os.makedirs(folder, exist_ok=True)
-    png = web.request("GET", f"/session/{web.session}/screenshot")
+    # The driver now and then fails to take the picture ("unknown error") on a loaded machine:
+    # tried again after the page has drawn two more frames, a few times at most.
+    for tries_left in range(2, -1, -1):
+        try:
+            png = web.request("GET", f"/session/{web.session}/screenshot")
+            break
+        except RuntimeError as e:
+            if "unknown error" not in str(e) or not tries_left:
+                raise
+            web.run("requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
     with open(os.path.join(folder, f"{name}.png"), "wb") as f:
         f.write(base64.b64decode(png))
 
