@@ -83,6 +83,29 @@ describe('bridge connection', () => {
     await close();
   });
 
+  it('fits the bridge\'s notice into the float window\'s lines, another game window found', async () => {
+    const script = { windowSize: DEFAULT_SIZE, floatWidth: 400, gameClients: [{ ...client, title: '天天象棋 揭棋对局大厅' }], windows: [{ hwnd: 101, title: 'QQ象棋', className: 'Other' }] };
+    const { page, close } = await openPage(env.browser, env.site.url, `window.tvFakeScript = ${JSON.stringify(script)};\n${env.fakeNative}`, { viewport: DEFAULT_SIZE });
+    await page.waitForSelector('[data-part="found-window"]');
+    await page.click('[data-part="found-window"]:has-text("天天象棋")');
+    await page.waitForSelector('[data-notice="status"] >> text=连线中');
+    await page.click('[data-action="float"]');
+    await page.setViewportSize({ width: 400, height: 36 + 28 + 38 + 440 });
+    await page.waitForSelector('[data-float="toolbar"] [data-part="other-window"]');
+    // Every part of a notice line lies inside its line, and none over the next.
+    const faults = await page.evaluate(() => [...document.querySelectorAll('[data-notice], [data-notice-part]')].flatMap((line) => {
+      const parts = [...line.children].map((e) => e.getBoundingClientRect());
+      const row = line.parentElement.getBoundingClientRect();
+      return parts.flatMap((b, i) => [
+        ...(b.left < row.left || b.right > row.right ? [`${line.textContent} beyond its line`] : []),
+        ...(i && b.left < parts[i - 1].right - 0.5 ? [`${line.textContent} overlaps`] : []),
+      ]);
+    }));
+    assert.deepEqual(faults, []);
+    await screenshot(page, 'bridge-float-connected');
+    await close();
+  });
+
   it('offers the game windows found in the background as a wall of icons', async () => {
     const windows = [{ hwnd: 101, title: 'QQ象棋', className: 'Other' }];
     const { page, close } = await openPage(env.browser, env.site.url, env.fakeNative, { fake: { gameClients: [client], windows } });
