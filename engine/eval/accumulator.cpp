@@ -83,34 +83,13 @@ void sum_features(const QnnNet& net, const std::uint16_t* features, int count, s
     apply_rows(net, values, net.feature_biases, psqt, kZero, features, count, nullptr, 0);
 }
 
-}  // namespace
-
-void release_refresh_cache() {
-    std::free(thread_cache.cache);
-    thread_cache.cache = nullptr;
-}
-
-void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* features, int count,
-                        std::int16_t* values, std::int32_t* psqt) {
+// The sums of the feature set `now` (of `count` features) into the cache entry and the outputs;
+// `sorted` is room for the set's features in ascending order.
+void refresh_set(int perspective, int bucket, int mirror, const FeatureSet& now, int count,
+                 std::uint16_t* sorted, std::int16_t* values, std::int32_t* psqt) {
     const QnnNet& net = qnn_net;
-    const int board_base = kBoardFeaturesPerBucket * bucket, pool_base = net.pool_feature_base;
-    // The word of the pool features is gathered in a register: set bit by bit in memory it
-    // would be one long chain of dependent stores.
-    alignas(64) FeatureSet now;
-    clear(now);
-    std::uint64_t last_word = 0;
-    for (int k = 0; k < count; ++k) {
-        const int f = features[k];
-        const int shift = f >= pool_base ? pool_base - kBoardFeaturesPerBucket : board_base;
-        const int bit = f - shift;
-        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
-        if (bit >> 6 == kPoolWord)
-            last_word |= mask;
-        else
-            now[bit >> 6] |= mask;
-    }
-    now[kPoolWord] = last_word;
-    const int pool_step = pool_base - kBoardFeaturesPerBucket - board_base;
+    const int board_base = kBoardFeaturesPerBucket * bucket;
+    const int pool_step = net.pool_feature_base - kBoardFeaturesPerBucket - board_base;
     auto feature_of = [&](int word, std::uint64_t& bits) {
         const int bit = word * 64 + std::countr_zero(bits);
         bits &= bits - 1;
@@ -118,10 +97,10 @@ void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* 
     };
     // Summed from the biases, the rows are read in ascending order; a difference needs no order.
     auto sum_sorted = [&](std::int16_t* to_values, std::int32_t* to_psqt) {
-        int sorted = 0;
+        int n = 0;
         for (int w = 0; w < kSetWords; ++w)
-            for (std::uint64_t bits = now[w]; bits;) features[sorted++] = feature_of(w, bits);
-        sum_features(net, features, count, to_values, to_psqt);
+            for (std::uint64_t bits = now[w]; bits;) sorted[n++] = feature_of(w, bits);
+        sum_features(net, sorted, n, to_values, to_psqt);
     };
 
     RefreshEntry* e = cache_entry(perspective, bucket, mirror);
@@ -153,20 +132,90 @@ void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* 
     std::copy_n(e->psqt, kOutputBuckets, psqt);
 }
 
+// The pool features of a position from `perspective`, as the bits of their word.
+std::uint64_t pool_bits(const Position& pos, int perspective) {
+    constexpr int kShift = kBoardFeaturesPerBucket - kPoolWord * 64;
+    std::uint64_t bits = 0;
+    for (int side = 0; side < 2; ++side) {
+        const int block = kShift + (side == perspective ? 0 : kPoolSideBlock);
+        for (int i = 0; i < IDENTITY_COUNT; ++i)
+            bits |= ((std::uint64_t{1} << pos.pool[side][i]) - 1) << (block + kPoolGroupOffset[i]);
+    }
+    return bits;
+}
+
+// Both perspectives' feature sets of a position. The pieces go to four partial sets in turn, so
+// that pieces whose bits share a word do not wait for each other's stores.
+void position_sets(const Position& pos, const int mirror[2], FeatureSet sets[2]) {
+    constexpr int kParts = 4;
+    alignas(64) FeatureSet parts[2][kParts];
+    clear_vectors(reinterpret_cast<char*>(parts),
+                  std::make_index_sequence<sizeof parts / simd::Vec::kBytes>{});
+    int k = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < pos.piece_count[side]; ++i, ++k) {
+            const int sq = pos.piece_list[side][i], code = pos.board[sq];
+            for (int p = 0; p < 2; ++p) {
+                const int bit = board_feature(p, 0, mirror[p], code, sq);
+                parts[p][k % kParts][bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            }
+        }
+    for (int p = 0; p < 2; ++p) {
+        for (int w = 0; w < kSetWords; ++w)
+            sets[p][w] = parts[p][0][w] | parts[p][1][w] | parts[p][2][w] | parts[p][3][w];
+        sets[p][kPoolWord] |= pool_bits(pos, p);
+    }
+}
+
+}  // namespace
+
+void release_refresh_cache() {
+    std::free(thread_cache.cache);
+    thread_cache.cache = nullptr;
+}
+
+void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* features, int count,
+                        std::int16_t* values, std::int32_t* psqt) {
+    const int board_base = kBoardFeaturesPerBucket * bucket, pool_base = qnn_net.pool_feature_base;
+    // The word of the pool features is gathered in a register: set bit by bit in memory it
+    // would be one long chain of dependent stores.
+    alignas(64) FeatureSet now;
+    clear(now);
+    std::uint64_t last_word = 0;
+    for (int k = 0; k < count; ++k) {
+        const int f = features[k];
+        const int shift = f >= pool_base ? pool_base - kBoardFeaturesPerBucket : board_base;
+        const int bit = f - shift;
+        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+        if (bit >> 6 == kPoolWord)
+            last_word |= mask;
+        else
+            now[bit >> 6] |= mask;
+    }
+    now[kPoolWord] = last_word;
+    refresh_set(perspective, bucket, mirror, now, count, features, values, psqt);
+}
+
 void accumulator_refresh(const Position& pos, Accumulator& acc) {
     const QnnNet& net = qnn_net;
     acc.material = net_material(pos);
     acc.plies_since_capture = saturate16(pos.plies_since_capture);
     acc.piece_count = std::int8_t(pos.piece_count[0] + pos.piece_count[1]);
     acc.face_down_count = std::int8_t(pos.facedown_count[0] + pos.facedown_count[1]);
+    int bucket[2], mirror[2];
     for (int p = 0; p < 2; ++p) {
-        const int bucket = king_bucket(net, p, pos.king_square[p]);
-        const int mirror = king_mirror(net, p, pos.king_square[p]);
-        std::uint16_t features[kMaxActiveFeatures];
-        const int count = active_features(net, pos, p, bucket, mirror, features);
-        refresh_from_cache(p, bucket, mirror, features, count, acc.values[p], acc.psqt[p]);
-        acc.king_bucket[p] = std::uint8_t(bucket);
-        acc.king_mirror[p] = std::uint8_t(mirror);
+        bucket[p] = king_bucket(net, p, pos.king_square[p]);
+        mirror[p] = king_mirror(net, p, pos.king_square[p]);
+        acc.king_bucket[p] = std::uint8_t(bucket[p]);
+        acc.king_mirror[p] = std::uint8_t(mirror[p]);
+    }
+    alignas(64) FeatureSet sets[2];
+    position_sets(pos, mirror, sets);
+    for (int p = 0; p < 2; ++p) {
+        const int count = pos.piece_count[0] + pos.piece_count[1] +
+                          std::popcount(sets[p][kPoolWord] >> (kBoardFeaturesPerBucket % 64));
+        std::uint16_t sorted[kMaxActiveFeatures];
+        refresh_set(p, bucket[p], mirror[p], sets[p], count, sorted, acc.values[p], acc.psqt[p]);
     }
 }
 
