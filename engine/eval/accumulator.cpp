@@ -144,27 +144,44 @@ std::uint64_t pool_bits(const Position& pos, int perspective) {
     return bits;
 }
 
-// Both perspectives' feature sets of a position. The pieces go to four partial sets in turn, so
-// that pieces whose bits share a word do not wait for each other's stores.
+// A piece's bit in the board features from a perspective (board_feature of bucket 0), as a part
+// by piece code and a part by square.
+struct PieceBits {
+    std::int16_t by_code[2][32];
+    std::int16_t by_square[2][2][90];  // by perspective and mirror
+};
+const PieceBits kPieceBits = [] {
+    PieceBits t{};
+    for (int p = 0; p < 2; ++p) {
+        const int king = make_piece(p, KING);
+        for (int side = 0; side < 2; ++side)
+            for (int type = KING; type <= FACE_DOWN; ++type) {
+                const int code = make_piece(side, type);
+                t.by_code[p][code] =
+                    std::int16_t(board_feature(p, 0, 0, code, 0) - board_feature(p, 0, 0, king, 0));
+            }
+        for (int m = 0; m < 2; ++m)
+            for (int sq = 0; sq < 90; ++sq)
+                t.by_square[p][m][sq] = std::int16_t(board_feature(p, 0, m, king, sq));
+    }
+    return t;
+}();
+
+// Both perspectives' feature sets of a position.
 void position_sets(const Position& pos, const int mirror[2], FeatureSet sets[2]) {
-    constexpr int kParts = 4;
-    alignas(64) FeatureSet parts[2][kParts];
-    clear_vectors(reinterpret_cast<char*>(parts),
-                  std::make_index_sequence<sizeof parts / simd::Vec::kBytes>{});
-    int k = 0;
+    clear(sets[0]);
+    clear(sets[1]);
+    const std::int16_t* by_square[2] = {kPieceBits.by_square[0][mirror[0]],
+                                        kPieceBits.by_square[1][mirror[1]]};
     for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < pos.piece_count[side]; ++i, ++k) {
+        for (int i = 0; i < pos.piece_count[side]; ++i) {
             const int sq = pos.piece_list[side][i], code = pos.board[sq];
             for (int p = 0; p < 2; ++p) {
-                const int bit = board_feature(p, 0, mirror[p], code, sq);
-                parts[p][k % kParts][bit >> 6] |= std::uint64_t{1} << (bit & 63);
+                const int bit = kPieceBits.by_code[p][code] + by_square[p][sq];
+                sets[p][bit >> 6] |= std::uint64_t{1} << (bit & 63);
             }
         }
-    for (int p = 0; p < 2; ++p) {
-        for (int w = 0; w < kSetWords; ++w)
-            sets[p][w] = parts[p][0][w] | parts[p][1][w] | parts[p][2][w] | parts[p][3][w];
-        sets[p][kPoolWord] |= pool_bits(pos, p);
-    }
+    for (int p = 0; p < 2; ++p) sets[p][kPoolWord] |= pool_bits(pos, p);
 }
 
 }  // namespace
