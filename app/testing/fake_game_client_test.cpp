@@ -139,6 +139,25 @@ TEST_F(FakeGameClient, ScriptedRepliesArePlayedOnCommandInOrder) {
     EXPECT_EQ(client_->command("reply"), "error no piece on a5");  // a failed reply stays next
 }
 
+TEST_F(FakeGameClient, UndoTakesMovesBackFaceDownAndTheNextMoveShowsTheNextIdentity) {
+    start({"--reveals", "NcR", "--replies", "h9g7"});
+    click("h0");
+    click("g2");
+    ASSERT_EQ(client_->wait_event("move")["piece"], "N");
+    EXPECT_EQ(client_->command("reply"), "ok");
+    client_->wait_event("move");
+    EXPECT_EQ(client_->command("undo"), "ok");
+    EXPECT_EQ(client_->command("undo"), "ok");
+    EXPECT_EQ(client_->take_events("undo").size(), 2u);
+    EXPECT_EQ(drawn_at("h0"), fake_client::disc_colour('X'));
+    EXPECT_EQ(drawn_at("g2"), 0xD8B070u);
+    EXPECT_EQ(drawn_at("h9"), fake_client::disc_colour('x'));
+    EXPECT_EQ(client_->command("undo"), "error nothing to undo");
+    click("h0");
+    click("g2");
+    EXPECT_EQ(client_->wait_event("move")["piece"], "R");
+}
+
 TEST_F(FakeGameClient, ABadOrMissingReplyIsAnError) {
     struct Case {
         std::string replies;

@@ -12,18 +12,14 @@ namespace jq {
 inline namespace JQ_TIER_NS {
 namespace {
 
-// The layers of one stack as the kernels read them.
+// The layers of one stack without a fast head, as the kernels read them.
 struct Stack {
     int l1, l2;
     bool sq2;
     const std::int32_t* l1_biases;
     const std::int8_t* l1_weights;
-    const std::int16_t* l1_weights16;  // with a fast head on tiers that prefer widened weights
     const std::int32_t* l2_biases;
     const std::int8_t* l2_weights;
-    const std::int16_t* l2_weights16;
-    bool fast;
-    int l1_sums = 1, l2_sums = 1;  // groups whose pair sums may be added in 16 bits
     std::int32_t out_bias;
     const std::int8_t* out_weights;
 };
@@ -35,21 +31,7 @@ Stack stack_of(const QnnNet& net, int s) {
     st.l2 = kind != 0 && (kind & 4) ? 64 : 32;
     st.sq2 = kind != 0 && (kind & 1);
     st.l1_weights = net.l1_weights + s * st.l1 * net.width;
-    if (net.fast_head_size) {
-        const FastHead& head = net.fast_heads[s];
-        st.fast = true;
-        st.l1_biases = head.l1_biases;
-        st.l2_biases = head.l2_biases;
-        st.l2_weights = head.l2_weights8;
-        if (simd::Vec::kWidenedWeights) {
-            st.l1_weights16 = head.l1_weights16.get();
-            st.l2_weights16 = head.l2_weights16;
-        }
-        st.out_bias = head.out_bias;
-        st.out_weights = head.out_weights8;
-        st.l1_sums = head.l1_sum_factor;
-        st.l2_sums = head.l2_sum_factor;
-    } else if (kind == 0) {
+    if (kind == 0) {
         const LayerStackV1& v1 = net.stacks_v1[s];
         st.l1_biases = v1.l1_biases;
         st.l2_biases = v1.l2_biases;
@@ -65,16 +47,6 @@ Stack stack_of(const QnnNet& net, int s) {
         st.out_weights = v3.out_weights;
     }
     return st;
-}
-
-// One layer over the listed input groups, from the widened weights when the stack has them.
-void affine_layer(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
-                  const std::int8_t* w8, const std::int16_t* w16, int outputs,
-                  const std::int32_t* bias, std::int32_t* y, int sums) {
-    if (w16)
-        simd::affine16<simd::Vec>(x, groups, n_groups, w16, outputs, bias, y);
-    else
-        simd::affine<simd::Vec>(x, groups, n_groups, w8, outputs, bias, y, sums);
 }
 
 // Signed 32-bit arithmetic wraps on overflow here, as the hardware's would.
@@ -105,12 +77,10 @@ void activate(const std::int32_t* y, std::uint8_t* squared, std::uint8_t* clippe
     }
 }
 
-// The second layer's 2 x L1 inputs: with a fast head slot k holds the squared and slot L1 + k the
-// clipped activation of first-layer output k; else the first L1 - 1 outputs' squared ones, their
-// clipped ones, and two zeros.
+// The second layer's 2 x L1 inputs without a fast head: the first L1 - 1 outputs' squared
+// activations, their clipped ones, and two zeros.
 template <int L1>
-void second_layer_input(const std::int32_t* y1, bool fast, std::uint8_t* x2) {
-    if (fast) return activate<L1>(y1, x2, x2 + L1);
+void second_layer_input(const std::int32_t* y1, std::uint8_t* x2) {
     alignas(16) std::uint8_t squared[L1], clipped[L1];
     activate<L1>(y1, squared, clipped);
     std::memcpy(x2, squared, L1 - 1);
@@ -134,6 +104,87 @@ std::int32_t output_sum(const std::int32_t* y2, const std::int8_t* w, bool sq2) 
 
 constexpr std::uint16_t kAllGroups[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
+// The skip term: the first layer's last output scaled to the output layer's units.
+std::int64_t skip_term(std::int32_t y) {
+    return std::int64_t{y} * 9600 / 8128;
+}
+
+// The positional term through a stack without a fast head.
+std::int32_t stack_positional(const QnnNet& net, int s, const std::uint8_t* x,
+                              const std::uint16_t* nz, int n_groups) {
+    const Stack st = stack_of(net, s);
+    alignas(64) std::int32_t y1[64];  // room for the widest layer the kernels are built for
+    simd::affine<simd::Vec>(x, nz, n_groups, st.l1_weights, st.l1, st.l1_biases, y1);
+
+    // The second layer with its input count fixed, so that its loop unrolls.
+    alignas(64) std::uint8_t x2[64];
+    alignas(64) std::int32_t y2[64];
+    auto second_layer = [&](auto l1) {
+        constexpr int L1 = l1();
+        second_layer_input<L1>(y1, x2);
+        simd::affine<simd::Vec>(x2, kAllGroups, L1 / 2, st.l2_weights, st.l2, st.l2_biases, y2);
+    };
+    if (st.l1 == 16)
+        second_layer(std::integral_constant<int, 16>{});
+    else
+        second_layer(std::integral_constant<int, 32>{});
+    const std::int32_t sum = st.l2 == 32 ? output_sum<32>(y2, st.out_weights, st.sq2)
+                                         : output_sum<64>(y2, st.out_weights, st.sq2);
+    return wrap32(std::int64_t{st.out_bias} + sum + skip_term(y1[st.l1 - 1]));
+}
+
+// The output layer of a fast head over its 32 second-layer sums, in 128-bit registers: the
+// clipped values of outputs k and k + 8 packed to 16 bits together, the order of the head's 16-bit
+// output weights. Saturated to 16 bits, y >> 6 still clips to the same 0..127.
+std::int32_t fast_output_sum(const std::int32_t* y2, const std::int16_t* w16) {
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(127);
+    __m128i total = zero;
+    for (int q = 0; q < 4; ++q) {
+        const int k = (q & 1) * 4 + (q >> 1) * 16;
+        const __m128i a =
+            _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(y2 + k)), 6);
+        const __m128i b =
+            _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(y2 + k + 8)), 6);
+        const __m128i c = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), top);
+        total = _mm_add_epi32(
+            total,
+            _mm_madd_epi16(c, _mm_load_si128(reinterpret_cast<const __m128i*>(w16 + 8 * q))));
+    }
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(total);
+}
+
+// The positional term through a fast head of L1 first-layer outputs, every layer size fixed so
+// that the kernels unroll and keep their sums in registers.
+template <int L1>
+std::int32_t fast_head_positional(const FastHead& head, const std::int8_t* l1_weights,
+                                  const std::uint8_t* x, const std::uint16_t* nz, int n_groups) {
+    using V = simd::Vec;
+    alignas(64) std::int32_t y1[L1];
+    alignas(64) std::uint8_t x2[2 * L1];
+    alignas(64) std::int32_t y2[32];
+    if constexpr (V::kWidenedWeights) {
+        simd::store_sums<V, L1>(
+            simd::affine16_sums<V, L1>(x, nz, n_groups, head.l1_weights16.get(), head.l1_biases),
+            y1);
+        activate<L1>(y1, x2, x2 + L1);
+        simd::store_sums<V, 32>(
+            simd::affine16_sums<V, 32>(x2, kAllGroups, L1 / 2, head.l2_weights16, head.l2_biases),
+            y2);
+    } else {
+        simd::store_sums<V, L1>(simd::affine_sums<V, L1>(x, nz, n_groups, l1_weights,
+                                                         head.l1_biases, head.l1_sum_factor),
+                                y1);
+        activate<L1>(y1, x2, x2 + L1);
+        simd::store_sums<V, 32>(simd::affine_sums<V, 32>(x2, kAllGroups, L1 / 2, head.l2_weights8,
+                                                         head.l2_biases, head.l2_sum_factor),
+                                y2);
+    }
+    const std::int32_t sum = fast_output_sum(y2, head.out_weights16);
+    return wrap32(std::int64_t{head.out_bias} + sum + skip_term(y1[L1 - 1]));
+}
+
 }  // namespace
 
 // Flattened: as calls, the kernels and their dispatch cost a tenth of the pass.
@@ -143,38 +194,23 @@ constexpr std::uint16_t kAllGroups[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
     const int width = net.width;
     const int count = acc.piece_count;
     const int s = (count > 32 ? 7 : (count - 1) / 4) + (acc.face_down_count > 0 ? 8 : 0);
-    const Stack st = stack_of(net, s);
 
     alignas(64) std::uint8_t x[kMaxWidth];
     alignas(64) std::uint16_t nz[kMaxWidth / 4 + 8];
     const int n_groups =
         simd::transform<simd::Vec>(acc.values[side], acc.values[side ^ 1], width, x, nz);
 
-    alignas(64) std::int32_t y1[64];  // room for the widest layer the kernels are built for
-    affine_layer(x, nz, n_groups, st.l1_weights, st.l1_weights16, st.l1, st.l1_biases, y1,
-                 st.l1_sums);
-
-    // The second layer with its input count fixed, so that its loop unrolls.
-    alignas(64) std::uint8_t x2[64];
-    alignas(64) std::int32_t y2[64];
-    auto second_layer = [&](auto l1) {
-        constexpr int L1 = l1();
-        second_layer_input<L1>(y1, st.fast, x2);
-        affine_layer(x2, kAllGroups, L1 / 2, st.l2_weights, st.l2_weights16, st.l2, st.l2_biases,
-                     y2, st.l2_sums);
-    };
-    if (st.l1 == 16)
-        second_layer(std::integral_constant<int, 16>{});
+    const std::int8_t* l1_weights = net.l1_weights + s * net.l1_size * width;
+    std::int32_t positional;
+    if (net.fast_head_size == 16)
+        positional = fast_head_positional<16>(net.fast_heads[s], l1_weights, x, nz, n_groups);
+    else if (net.fast_head_size == 32)
+        positional = fast_head_positional<32>(net.fast_heads[s], l1_weights, x, nz, n_groups);
     else
-        second_layer(std::integral_constant<int, 32>{});
-    const int last = st.l1 - 1;
-    const std::int32_t sum = st.l2 == 32 ? output_sum<32>(y2, st.out_weights, st.sq2)
-                                         : output_sum<64>(y2, st.out_weights, st.sq2);
+        positional = stack_positional(net, s, x, nz, n_groups);
 
     const std::int32_t psqt =
         std::int32_t((std::int64_t{acc.psqt[side][s]} - acc.psqt[side ^ 1][s]) / 2);
-    const std::int32_t positional =
-        wrap32(std::int64_t{st.out_bias} + sum + std::int64_t{y1[last]} * 9600 / 8128);
     if (psqt_out) *psqt_out = psqt;
     if (positional_out) *positional_out = positional;
 

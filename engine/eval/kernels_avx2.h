@@ -57,9 +57,9 @@ struct Avx2 {
     static Reg pack_u8(Reg low, Reg high) {
         return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0));
     }
-    static unsigned nonzero32(Reg v) {
-        const Reg zero = _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
-        return ~_mm256_movemask_ps(_mm256_castsi256_ps(zero)) & 0xFF;
+    static unsigned positive32(Reg v) {
+        const Reg positive = _mm256_cmpgt_epi32(v, _mm256_setzero_si256());
+        return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(positive)));
     }
     // Per 16-bit lane the sum of two unsigned bytes of x times two signed bytes of w, and acc plus
     // such sums widened in pairs to 32 bits: dot4 in two steps, so that a layer may add several

@@ -59,8 +59,8 @@ struct Avx512 {
         return _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
                                               _mm512_packus_epi16(low, high));
     }
-    static unsigned nonzero32(Reg v) {
-        return _mm512_test_epi32_mask(v, v);
+    static unsigned positive32(Reg v) {
+        return _mm512_cmpgt_epi32_mask(v, _mm512_setzero_si512());
     }
     static constexpr bool kPairSums = !kVnni;  // as Avx2's
     static Reg pair_sums(Reg x, Reg w) {

@@ -25,11 +25,11 @@ inline constexpr auto kSetBits = [] {
     return table;
 }();
 
-// Appends base + b for every set bit b of an 8-bit mask. Writes eight entries at nz + n.
-inline int append_set_bits(std::uint16_t* nz, int n, int base, unsigned mask) {
+// Appends base + b for every set bit b of an 8-bit mask, base in every 16-bit lane. Writes eight
+// entries at nz + n.
+inline int append_set_bits(std::uint16_t* nz, int n, __m128i base, unsigned mask) {
     const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSetBits[mask].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(nz + n),
-                     _mm_add_epi16(lanes, _mm_set1_epi16(std::int16_t(base))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(nz + n), _mm_add_epi16(lanes, base));
     return n + __builtin_popcount(mask);
 }
 
@@ -78,6 +78,10 @@ int transform(const std::int16_t* us, const std::int16_t* them, int width, std::
     constexpr int kLanes = V::kBytes / 2;
     const int h = width / 2;
     int n = 0;
+    // The first group of the next eight, counted in vector lanes rather than rebuilt each time.
+    constexpr int kStep = V::kBytes / 4 < 8 ? V::kBytes / 4 : 8;
+    __m128i base = _mm_setzero_si128();
+    const __m128i step = _mm_set1_epi16(kStep);
     for (int half = 0; half < 2; ++half) {
         const std::int16_t* v = half ? them : us;
         std::uint8_t* out = x + half * h;
@@ -87,10 +91,11 @@ int transform(const std::int16_t* us, const std::int16_t* them, int width, std::
                                         V::clip127(V::load(v + h + j + kLanes)));
             const auto bytes = V::pack_u8(p0, p1);
             V::store(out + j, bytes);
-            const unsigned mask = V::nonzero32(bytes);
-            const int base = (half * h + j) / 4;
-            for (int s = 0; s < V::kBytes / 4; s += 8)
-                n = append_set_bits(nz, n, base + s, mask >> s & 0xFF);
+            const unsigned mask = V::positive32(bytes);
+            for (int s = 0; s < V::kBytes / 4; s += kStep) {
+                n = append_set_bits(nz, n, base, mask >> s & 0xFF);
+                base = _mm_add_epi16(base, step);
+            }
         }
     }
     return n;
@@ -103,12 +108,21 @@ typename V::Reg broadcast_group(const std::uint8_t* x, std::size_t g) {
     return V::set1_32(four);
 }
 
-// y = bias + the contributions of the listed input groups, kept in N / (kBytes / 4) registers;
-// add_group(acc, g) adds group g's share to each of them. Small layers spread the groups over
-// several register sets so that a multiply-add need not wait for the previous group's.
+// A layer's N 32-bit sums as the registers that hold them.
+template <class V, int N>
+using Sums = std::array<typename V::Reg, N * 4 / V::kBytes>;
+
+template <class V, int N>
+void store_sums(const Sums<V, N>& acc, std::int32_t* y) {
+    for (std::size_t i = 0; i < acc.size(); ++i) V::store(y + i * V::kBytes / 4, acc[i]);
+}
+
+// bias + the contributions of the listed input groups; add_group(acc, g) adds group g's share to
+// each register. Small layers spread the groups over several register sets so that a
+// multiply-add need not wait for the previous group's.
 template <class V, int N, class AddGroup>
-void affine_groups(const std::uint16_t* groups, int n_groups, const std::int32_t* bias,
-                   std::int32_t* y, AddGroup add_group) {
+Sums<V, N> affine_groups(const std::uint16_t* groups, int n_groups, const std::int32_t* bias,
+                         AddGroup add_group) {
     constexpr int kRegs = N * 4 / V::kBytes;
     constexpr int kChains = kRegs >= 4 ? 1 : 4 / kRegs;
     typename V::Reg acc[kChains][kRegs];
@@ -120,10 +134,12 @@ void affine_groups(const std::uint16_t* groups, int n_groups, const std::int32_t
     for (; k + kChains <= n_groups; k += kChains)
         for (int c = 0; c < kChains; ++c) add_group(acc[c], groups[k + c]);
     for (; k < n_groups; ++k) add_group(acc[0], groups[k]);
+    Sums<V, N> sums;
     for (int i = 0; i < kRegs; ++i) {
         for (int c = 1; c < kChains; ++c) acc[0][i] = V::add32(acc[0][i], acc[c][i]);
-        V::store(y + i * V::kBytes / 4, acc[0][i]);
+        sums[i] = acc[0][i];
     }
+    return sums;
 }
 
 // Calls f with the output count (16, 32 or 64) as a compile-time constant.
@@ -142,49 +158,71 @@ void with_outputs(int outputs, F f) {
 // The same as affine_groups with byte weights, the 16-bit pair sums of S groups at a time added
 // before they are widened: one widening per S groups instead of one per group.
 template <class V, int N, int S>
-void affine_summed(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
-                   const std::int8_t* w, const std::int32_t* bias, std::int32_t* y) {
+Sums<V, N> affine_summed(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
+                         const std::int8_t* w, const std::int32_t* bias) {
     using Reg = typename V::Reg;
     constexpr int kRegs = N * 4 / V::kBytes;
-    Reg acc[kRegs];
+    Sums<V, N> acc;
     for (int i = 0; i < kRegs; ++i) acc[i] = V::load(bias + i * V::kBytes / 4);
     auto add_groups = [&](const std::uint16_t* listed, int count) {
-        Reg sums[kRegs];
-        for (int j = 0; j < count; ++j) {
-            const std::size_t g = listed[j];
+        auto group_sums = [&](std::size_t g, auto add) {
             const Reg in = broadcast_group<V>(x, g);
             const std::int8_t* block = w + g * 4 * N;
-            for (int i = 0; i < kRegs; ++i) {
-                const Reg p = V::pair_sums(in, V::load(block + i * V::kBytes));
-                sums[i] = j ? V::add16(sums[i], p) : p;
-            }
-        }
+            for (int i = 0; i < kRegs; ++i)
+                add(i, V::pair_sums(in, V::load(block + i * V::kBytes)));
+        };
+        Reg sums[kRegs];
+        group_sums(listed[0], [&](int i, Reg p) { sums[i] = p; });
+        for (int j = 1; j < count; ++j)
+            group_sums(listed[j], [&](int i, Reg p) { sums[i] = V::add16(sums[i], p); });
         for (int i = 0; i < kRegs; ++i) acc[i] = V::widen_add(acc[i], sums[i]);
     };
     int k = 0;
     for (; k + S <= n_groups; k += S) add_groups(groups + k, S);
     if (k < n_groups) add_groups(groups + k, n_groups - k);
-    for (int i = 0; i < kRegs; ++i) V::store(y + i * V::kBytes / 4, acc[i]);
+    return acc;
 }
 
-// y = bias + W x over the listed groups. Where the byte products pass through 16-bit pair sums,
-// those of up to `sums` groups (2 or 4) are added before widening: exact when no sum of that
-// many can leave 16 bits for inputs up to 127, as a fast head's sum factor guarantees.
+// bias + W x over the listed groups of N outputs. Where the byte products pass through 16-bit
+// pair sums, those of up to `sums` groups (2 or 4) are added before widening: exact when no sum of
+// that many can leave 16 bits for inputs up to 127, as a fast head's sum factor guarantees.
+template <class V, int N>
+Sums<V, N> affine_sums(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
+                       const std::int8_t* w, const std::int32_t* bias, int sums = 1) {
+    if constexpr (V::kPairSums) {
+        if (sums >= 4) return affine_summed<V, N, 4>(x, groups, n_groups, w, bias);
+        if (sums == 2) return affine_summed<V, N, 2>(x, groups, n_groups, w, bias);
+    }
+    return affine_groups<V, N>(groups, n_groups, bias, [&](typename V::Reg* acc, std::size_t g) {
+        const auto in = broadcast_group<V>(x, g);
+        const std::int8_t* block = w + g * 4 * N;
+        for (int i = 0; i < N * 4 / V::kBytes; ++i)
+            acc[i] = V::dot4(acc[i], in, V::load(block + i * V::kBytes));
+    });
+}
+
+// The same from the widened 16-bit weight pairs.
+template <class V, int N>
+Sums<V, N> affine16_sums(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
+                         const std::int16_t* w, const std::int32_t* bias) {
+    return affine_groups<V, N>(groups, n_groups, bias, [&](typename V::Reg* acc, std::size_t g) {
+        const std::uint8_t* in = x + 4 * g;
+        const auto low = V::set1_32(in[0] | in[1] << 16);
+        const auto high = V::set1_32(in[2] | in[3] << 16);
+        const std::int16_t* block = w + g * 4 * N;
+        for (int i = 0; i < N * 4 / V::kBytes; ++i) {
+            acc[i] = V::add32(acc[i], V::madd16(low, V::load(block + i * V::kBytes / 2)));
+            acc[i] = V::add32(acc[i], V::madd16(high, V::load(block + 2 * N + i * V::kBytes / 2)));
+        }
+    });
+}
+
+// y = bias + W x over the listed groups, `outputs` of them.
 template <class V>
 void affine(const std::uint8_t* x, const std::uint16_t* groups, int n_groups, const std::int8_t* w,
             int outputs, const std::int32_t* bias, std::int32_t* y, int sums = 1) {
     with_outputs(outputs, [&](auto n) {
-        constexpr int N = n();
-        if constexpr (V::kPairSums) {
-            if (sums >= 4) return affine_summed<V, N, 4>(x, groups, n_groups, w, bias, y);
-            if (sums == 2) return affine_summed<V, N, 2>(x, groups, n_groups, w, bias, y);
-        }
-        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, std::size_t g) {
-            const auto in = broadcast_group<V>(x, g);
-            const std::int8_t* block = w + g * 4 * N;
-            for (int i = 0; i < N * 4 / V::kBytes; ++i)
-                acc[i] = V::dot4(acc[i], in, V::load(block + i * V::kBytes));
-        });
+        store_sums<V, n()>(affine_sums<V, n()>(x, groups, n_groups, w, bias, sums), y);
     });
 }
 
@@ -192,18 +230,7 @@ template <class V>
 void affine16(const std::uint8_t* x, const std::uint16_t* groups, int n_groups,
               const std::int16_t* w, int outputs, const std::int32_t* bias, std::int32_t* y) {
     with_outputs(outputs, [&](auto n) {
-        constexpr int N = n();
-        affine_groups<V, N>(groups, n_groups, bias, y, [&](typename V::Reg* acc, std::size_t g) {
-            const std::uint8_t* in = x + 4 * g;
-            const auto low = V::set1_32(in[0] | in[1] << 16);
-            const auto high = V::set1_32(in[2] | in[3] << 16);
-            const std::int16_t* block = w + g * 4 * N;
-            for (int i = 0; i < N * 4 / V::kBytes; ++i) {
-                acc[i] = V::add32(acc[i], V::madd16(low, V::load(block + i * V::kBytes / 2)));
-                acc[i] =
-                    V::add32(acc[i], V::madd16(high, V::load(block + 2 * N + i * V::kBytes / 2)));
-            }
-        });
+        store_sums<V, n()>(affine16_sums<V, n()>(x, groups, n_groups, w, bias), y);
     });
 }
 

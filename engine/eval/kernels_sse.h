@@ -31,9 +31,10 @@ struct Sse2 {
     }
     static Reg product7(Reg a, Reg b) { return _mm_srli_epi16(_mm_mullo_epi16(a, b), 7); }
     static Reg pack_u8(Reg low, Reg high) { return _mm_packus_epi16(low, high); }
-    // Bit i set when 32-bit lane i is not zero.
-    static unsigned nonzero32(Reg v) {
-        return ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_setzero_si128()))) & 0xF;
+    // Bit i set when signed 32-bit lane i is above zero: for four bytes below 128, when any is
+    // not zero.
+    static unsigned positive32(Reg v) {
+        return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, _mm_setzero_si128()))));
     }
     // acc + per 32-bit lane the sum of four unsigned bytes of x times four signed bytes of w.
     static Reg dot4(Reg acc, Reg x, Reg w) {

@@ -1,7 +1,8 @@
 """The road as a user drives it on the real page: a fixed-depth time scheme chosen in the time
 schemes dialog, the 连线 control connecting the board bridge to the game client's window, the
-engine's moves clicked into the client, the client's replies followed in the move list, Ctrl+F5
-disconnecting, spectator mode, the "fast" recognition and a client that closes mid-game."""
+engine's moves clicked into the client, the client's replies followed in the move list, an undo
+in the client answered by the same move clicked again, Ctrl+F5 disconnecting, spectator mode, the
+"fast" recognition and a client that closes mid-game."""
 import os
 import re
 
@@ -143,14 +144,15 @@ def clicks_on(clicks, move, point_of, reach):
 
 
 def engine_move_clicked(client, point_of, reach, name):
-    """The client's two clicks and the move they played; the check of them."""
+    """The client's report of the move that its two clicks played ({} when none); the check of
+    the clicks."""
     clicks = [client.line("event", "click"), client.line("event", "click")]
     moved = client.line("event", "move")
     folder = os.environ.get("TV_SCREENSHOTS")
     if folder:
         client.command(f"dump {os.path.join(folder, name)}.png")
     move = moved.get("move", "")
-    return move, check(f"the bridge clicks the engine's move into the client ({name}): two clicks "
+    return moved, check(f"the bridge clicks the engine's move into the client ({name}): two clicks "
                        "within a quarter cell of its points, in order, and the client plays it",
                        bool(move) and clicks_on(clicks, move, point_of, reach),
                        {"clicks": clicks, "moved": moved})
@@ -163,7 +165,8 @@ def play_reply(client):
 
 
 def play_connected(web, client, title, point_of, reach):
-    """连线 with the saved scheme, the engine's move, the client's reply, the next engine move."""
+    """连线 with the saved scheme, the engine's move, the client's reply, the next engine move,
+    the client's undo of it."""
     results = []
     results.append(connect(web, title, "连线 finds the scheme's one window and connects quietly"))
     first, ok = engine_move_clicked(client, point_of, reach, "client-after-bridge-move")
@@ -186,7 +189,35 @@ def play_connected(web, client, title, point_of, reach):
     screenshot(web, "game-connected")
     results.append(check("the connected game view shows the engine's lines and arrows",
                          shown["arrows"] > 0 and shown["lines"], shown))
-    return results, [first, moved.get("move", ""), second]
+    results += undo_clicked_again(web, client, point_of, reach, second.get("move", ""))
+    return results, [first.get("move", ""), moved.get("move", ""), second.get("move", "")]
+
+
+# The names the move list gives the identities a face-down piece shows.
+IDENTITY_NAMES = dict(zip("RNBACPrnbacp", "车马相仕炮兵车马象士炮卒"))
+
+
+def follows_reveals(web, moves_played):
+    """The move list holds the moves played, each face-down mover named by the identity that the
+    client showed (moves_played: the client's move reports, in order)."""
+    moves = web.run(MOVES, len(moves_played))
+    names = [IDENTITY_NAMES.get(m.get("revealed") or "", "") for m in moves_played]
+    return [check("the bridge follows the moves with the identities the client showed",
+                  len(moves) == len(names) and all(m.endswith(n) for m, n in zip(moves, names)),
+                  {"moves": moves, "played": moves_played})]
+
+
+def undo_clicked_again(web, client, point_of, reach, move):
+    """The client takes the engine's move back (the user's turn again, on an earlier position
+    of the same game): the bridge clicks the engine's move for that position again and follows
+    it, the list holding the moves as before."""
+    answer = client.command("undo")
+    again, ok = engine_move_clicked(client, point_of, reach, "client-after-undo")
+    moves = web.run(MOVES, 3)
+    return [check("after the client's undo of the engine's move the bridge clicks that move "
+                  "again and follows it", answer == "ok" and ok and again.get("move") == move and
+                  len(moves) == 3, {"undo": answer, "move": move, "again": again,
+                                    "moves": moves})]
 
 
 def connect(web, title, name):

@@ -2,7 +2,8 @@
 // draws a board, takes commands on standard input (answered "ok" or "error ...") and reports
 // its ready line and every input and window event as JSON lines on standard output. It plays
 // like a game client: a click picks a piece, the next click moves it, a face-down piece that
-// moves shows the next identity of its reveal list, and scripted replies are played on command.
+// moves shows the next identity of its reveal list, scripted replies are played on command and
+// "undo" takes moves back.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -232,6 +233,7 @@ class Client {
     std::optional<BoardPoint> picked_;
     std::size_t next_reveal_ = 0;
     std::size_t next_reply_ = 0;
+    std::vector<Pieces> before_moves_;  // the board before each move played, for "undo"
 };
 
 void Client::set_atoms(Window w, const char* property, std::vector<Atom> values) {
@@ -531,6 +533,7 @@ std::string Client::play(const std::string& move) {
     if (!from || !to || *from == *to) return "error bad move " + move;
     char& source = o_.scene.pieces[from->row][from->file];
     if (!source) return "error no piece on " + move.substr(0, 2);
+    before_moves_.push_back(o_.scene.pieces);
     char piece = source;
     std::string revealed;
     if ((piece == 'X' || piece == 'x') && next_reveal_ < o_.reveals.size()) {
@@ -627,8 +630,18 @@ std::string Client::command(const std::string& line) {
             auto pieces = parse_board(line.substr(line.find(' ') + 1));
             if (!pieces) return "error bad fen";
             o_.scene.pieces = *pieces;
+            before_moves_.clear();
             picked_.reset();
             rerender();
+        } else if (name == "undo" && w.size() == 1) {
+            // Takes the last move back as a client's undo does: a revealed mover is face down
+            // again; the reveal list goes on with its next identity.
+            if (before_moves_.empty()) return "error nothing to undo";
+            o_.scene.pieces = before_moves_.back();
+            before_moves_.pop_back();
+            picked_.reset();
+            rerender();
+            emit("{\"event\":\"undo\",\"epoch_ms\":" + std::to_string(epoch_ms()) + "}");
         } else if (name == "reply" && w.size() == 1) {
             if (next_reply_ >= o_.replies.size()) return "error no reply left";
             std::string problem = play(o_.replies[next_reply_]);

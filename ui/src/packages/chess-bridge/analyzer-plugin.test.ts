@@ -19,7 +19,7 @@ function engine() {
 }
 const book = (moves: Record<string, unknown>[]) => ({ queryAll: vi.fn(async () => moves as never) });
 
-function rig(variant: 'xq' | 'jieqi', parts: { local?: ReturnType<typeof book> | LocalLibraryService; cloud?: ReturnType<typeof book>; cloudOn?: boolean; myColor?: 'w' | 'b'; cleared?: () => void } = {}) {
+function rig(variant: 'xq' | 'jieqi', parts: { local?: ReturnType<typeof book> | LocalLibraryService; cloud?: ReturnType<typeof book>; cloudOn?: boolean; myColor?: 'w' | 'b'; cleared?: () => void; perf?: boolean } = {}) {
   const offered: Recommendation[] = [];
   const service = engine();
   const plugin = new AnalyzerPlugin({
@@ -28,7 +28,7 @@ function rig(variant: 'xq' | 'jieqi', parts: { local?: ReturnType<typeof book> |
     onCacheCleared: parts.cleared,
   });
   const game = new Game(variant === 'jieqi' ? JIEQI_START_FEN : XIANGQI_START_FEN, { variant });
-  const context = { game, myColor: parts.myColor ?? 'w', config: { analysis: CONFIG, autoClick: true } } as unknown as BridgeContext;
+  const context = { game, myColor: parts.myColor ?? 'w', config: { analysis: CONFIG, autoClick: true, perf: { enabled: !!parts.perf } } } as unknown as BridgeContext;
   plugin.onStart(context);
   const sync = (event: 'newGame' | 'move') => plugin.onSync(context, { event, fen: positionFen(game.position), move: '' } as never);
   return { plugin, service, game, offered, sync };
@@ -70,6 +70,14 @@ describe('the bridge\'s recommendation', () => {
     game.play('h2e2');
     await sync('move');
     expect(offered.map((r) => [r.move, r.source, (r.details as any).libraryInfo.mirrored])).toEqual([['b7e7', 'library', true]]);
+  });
+
+  it.each([true, false])('logs the time to the user\'s recommendation when the bridge times its frames (%s)', async (perf) => {
+    const info = vi.spyOn(console, 'info').mockImplementation(() => {});
+    const { sync } = rig('jieqi', { perf });
+    await sync('newGame');
+    expect(info.mock.calls.some((c) => String(c[1]).startsWith('[PERF] 推荐就绪 '))).toBe(perf);
+    info.mockRestore();
   });
 });
 

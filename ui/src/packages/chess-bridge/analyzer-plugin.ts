@@ -99,6 +99,7 @@ export class AnalyzerPlugin implements BridgeAnalyzer {
       random: options.random,
       now: options.now,
       onCacheCleared: options.onCacheCleared,
+      timingOn: () => !!this.context?.config.perf?.enabled,
     });
     if (options.getBanMove) this.analyzer.setBanMoveProvider(options.getBanMove);
   }

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Analyzer, type AnalyzerEngine, type AnalyzerGame, type EngineResult } from './analyzer';
 import { buildOptions, materialFactor, timeFactor, type AnalysisConfig } from './analyzer-options';
 import { pickBookMove, type BookEntry } from './book-pick';
+import { DiagnosticsRing } from './diagnostics';
 import type { EngineService } from '../chess-engine';
 
 // The interface's engine service is what the analyzer drives.
@@ -47,9 +48,10 @@ function game(fields: Partial<AnalyzerGame> = {}): AnalyzerGame {
 
 function analyzer(parts: Partial<ConstructorParameters<typeof Analyzer>[0]> = {}, config: AnalysisConfig | null = CONFIG) {
   const emitted: any[] = [];
-  const made = new Analyzer({ engineService: engine(), config: () => config, emit: (_e, r) => emitted.push(r), random: () => 0.99, ...parts });
+  const ring = new DiagnosticsRing({ storage: null, print: () => {}, now: () => 0 });
+  const made = new Analyzer({ engineService: engine(), config: () => config, emit: (_e, r) => emitted.push(r), random: () => 0.99, diagnostics: ring, ...parts });
   made.onStart();
-  return { analyzer: made, emitted };
+  return { analyzer: made, emitted, ring };
 }
 
 afterEach(() => {
@@ -243,6 +245,63 @@ describe('Analyzer', () => {
     await a.onSync(game({ over: true, fen: 'O w' }), 'move');
     await a.onSync(game({ fen: 'E w' }), 'move');
     expect(emitted).toEqual([{ bestmove: null, fen: 'O w' }, { bestmove: null, fen: 'E w' }]);
+  });
+
+  // The search takes 7 ms on the analyzer's clock and answers `answer` over its usual answer.
+  type Scripted = ReturnType<typeof engine> & { answer: Partial<EngineResult> | Error };
+  it.each<[string, (e: Scripted) => void, (a: Analyzer) => Promise<unknown>, [string, unknown][]]>([
+    ['a recommendation', () => {}, (a) => a.onSync(game({ fen: 'F w' }), 'move'),
+      [['出招：h2e2', { source: 'engine', score: 20, depth: 12, elapsed: 7, fen: 'F w' }]]],
+    ['a search cut short by the next position', (e) => Object.assign(e, { isSearching: true }), (a) => a.onSync(game({ fen: 'F w' }), 'move'),
+      [['打断在途搜索（新分析接管）', undefined], ['出招：h2e2', { source: 'engine', score: 20, depth: 12, elapsed: 7, fen: 'F w' }]]],
+    ['the current position afresh', () => {}, (a) => a.analyzeCurrent(game({ fen: 'C w' })),
+      [['补分析当前局面', { fen: 'C w' }], ['出招：h2e2', { source: 'engine', score: 20, depth: 12, elapsed: 7, fen: 'C w' }]]],
+    ['no move to play', (e) => (e.answer = { bestmove: null, score: null, depth: null }), (a) => a.onSync(game({ fen: 'N w' }), 'move'),
+      [['无有效着法，不广播推荐', { fen: 'N w' }]]],
+    ['a failing engine', (e) => (e.answer = new Error('dead')), (a) => a.onSync(game({ fen: 'E w' }), 'move'),
+      [['分析失败', { fen: 'E w', error: 'dead' }]]],
+  ])('writes %s into the diagnostics ring', async (_name, arrange, act, wanted) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let clock = 100;
+    const e: Scripted = Object.assign(engine(), { answer: {} });
+    e.search = vi.fn(async () => {
+      clock += 7;
+      if (e.answer instanceof Error) throw e.answer;
+      return { bestmove: 'h2e2', ponder: null, score: { cp: 20 }, depth: 12, time: 7, ...e.answer };
+    });
+    arrange(e);
+    const { analyzer: a, ring } = analyzer({ engineService: e, now: () => clock });
+    await act(a);
+    expect(ring.list().map((entry) => [entry.cat, entry.msg, entry.data])).toEqual(
+      wanted.map(([msg, data]) => ['分析', msg, data === undefined ? '' : JSON.stringify(data)]),
+    );
+  });
+
+  it('writes an outdated result into the diagnostics ring and not the recommendation', async () => {
+    let release!: () => void;
+    const e = engine();
+    e.search = vi.fn(async (fen: string) => {
+      if (fen === 'A w') await new Promise<void>((r) => (release = r));
+      return { bestmove: 'b0b1', ponder: null, score: null, depth: 5, time: 1 };
+    });
+    const { analyzer: a, ring } = analyzer({ engineService: e, now: () => 0 });
+    const first = a.onSync(game({ fen: 'A w' }), 'move');
+    await a.onSync(game({ fen: 'B w' }), 'move');
+    release();
+    await first;
+    expect(ring.list().map((entry) => entry.msg + ' ' + entry.data)).toEqual(['出招：b0b1 {"source":"engine","score":null,"depth":5,"elapsed":0,"fen":"B w"}', '结果过期（已有新分析令牌） {"fen":"A w"}']);
+  });
+
+  it.each([[true, ['[Bridge] [PERF] 推荐就绪 7ms source=engine']], [false, []]])('with the bridge\'s timing on (%s) logs the time to the user\'s recommendation', async (on, wanted) => {
+    const info = vi.spyOn(console, 'info').mockImplementation(() => {});
+    let clock = 0;
+    const e = engine();
+    const search = e.search;
+    e.search = vi.fn(async (fen, options) => ((clock += 7), search(fen, options)));
+    const { analyzer: a } = analyzer({ engineService: e, now: () => clock, timingOn: () => on });
+    await a.onSync(game({ fen: 'F w' }), 'move');
+    await a.onSync(game({ fen: 'O w', myTurn: false }), 'move');
+    expect(info.mock.calls.map((c) => c.join(' ')).filter((l) => l.includes('[PERF]'))).toEqual(wanted);
   });
 
   it('fills in earlier scores 800 ms after a recommendation, stopping once the engine is busy', async () => {

@@ -4,6 +4,7 @@
 import { createLogger } from '../chess-shared';
 import { buildOptions, MATE_SCORE, type AnalysisConfig, type AnalyzeOptions } from './analyzer-options';
 import { pickBookMove, type BookEntry, type Random } from './book-pick';
+import { bridgeDiagnostics, type DiagnosticsRing } from './diagnostics';
 
 export const CACHE_SIZE = 512;
 export const SHARE_MS = 300;
@@ -12,6 +13,7 @@ export const OPPONENT_DEPTH = 10;
 export const BACKFILL_DELAY_MS = 800;
 export const BACKFILL_BUDGET_MS = 1000;
 export const AVOID_ROUNDS = 3;
+const DIAG_CATEGORY = '分析';
 const log = createLogger('Bridge');
 
 export interface EngineResult {
@@ -88,6 +90,10 @@ export interface AnalyzerDeps {
   now?: () => number;
   // Told whenever the search cache is emptied, so that what is kept beside it can go too.
   onCacheCleared?: () => void;
+  // Where the analysis leaves its trail; the page's ring unless another is given.
+  diagnostics?: Pick<DiagnosticsRing, 'add'>;
+  // The bridge's per-frame timing: on, the time to each recommendation of the user's turn is logged.
+  timingOn?: () => boolean;
 }
 
 const RULE_NAMES: Record<string, string> = {
@@ -118,12 +124,18 @@ export class Analyzer {
   private engine: AnalyzerEngine;
   private random: Random;
   private now: () => number;
+  private diagnostics: Pick<DiagnosticsRing, 'add'>;
 
   constructor(private deps: AnalyzerDeps) {
     if (!deps?.engineService) throw new Error('engineService 不能为空');
     this.engine = deps.engineService;
     this.random = deps.random ?? Math.random;
     this.now = deps.now ?? Date.now;
+    this.diagnostics = deps.diagnostics ?? bridgeDiagnostics;
+  }
+
+  private diag(msg: string, data?: unknown) {
+    this.diagnostics.add(DIAG_CATEGORY, msg, data);
   }
 
   get canPonder() {
@@ -204,7 +216,7 @@ export class Analyzer {
     const token = ++this.token;
     this.autoBan.clear();
     await this.interrupt();
-    log.info('补分析当前局面');
+    this.diag('补分析当前局面', { fen: game.fen });
     const options = this.buildAnalyzeOptions(game);
     if (options) await this.run(game, options, token);
   }
@@ -305,7 +317,7 @@ export class Analyzer {
 
   private async interrupt() {
     if (!this.engine.isSearching) return;
-    log.info('打断在途搜索（新分析接管）');
+    this.diag('打断在途搜索（新分析接管）');
     try {
       await this.engine.stop();
     } catch (error) {
@@ -324,10 +336,12 @@ export class Analyzer {
 
   private async run(game: AnalyzerGame, options: AnalyzeOptions, token: number) {
     const fen = game.fen;
-    this.live = { token, fen, startedAt: this.now() };
+    const startedAt = this.now();
+    this.live = { token, fen, startedAt };
     try {
       let recommendation = await this.analyze(fen, options);
-      if (this.stale(token)) return log.info('结果过期（已有新分析令牌）');
+      if (this.stale(token)) return this.diag('结果过期（已有新分析令牌）', { fen });
+      if (game.myTurn && this.deps.timingOn?.()) log.info(`[PERF] 推荐就绪 ${this.now() - startedAt}ms source=${recommendation.source}`);
       if (game.myTurn && game.autoPlay) {
         recommendation = (await this.avoidForbidden(game, recommendation, token)) ?? recommendation;
       }
@@ -338,17 +352,20 @@ export class Analyzer {
         log.info(`开局推荐${mirrored} ${game.notation(move)}`);
       }
       if (!real(move)) {
-        log.info('无有效着法，不广播推荐');
+        this.diag('无有效着法，不广播推荐', { fen });
       } else {
         const normal = normalise(recommendation.score);
         this.deps.emit('analysis', { ...recommendation, fen, normalizedScore: normal.score, normalizedMate: normal.mate });
         if (recommendation.source === 'engine' && game.myTurn && normal.score !== undefined) this.lastScore = normal.score;
-        log.info(`出招：${move} source=${recommendation.source} score=${normal.score ?? '-'} depth=${recommendation.depth ?? '-'} elapsed=${this.now() - this.live.startedAt}ms fen=${fen}`);
+        this.diag('出招：' + move, {
+          source: recommendation.source, score: normal.score ?? null, depth: recommendation.depth ?? null, elapsed: this.now() - startedAt, fen,
+        });
         await this.ponder(game, recommendation);
       }
       this.scheduleBackfill(game, token);
     } catch (error) {
       log.error('分析失败', error);
+      this.diag('分析失败', { fen, error: (error as Error)?.message ?? String(error) });
       if (!this.stale(token)) this.deps.emit('analysis', { bestmove: null, fen });
     } finally {
       if (this.live?.token === token) this.live = null;

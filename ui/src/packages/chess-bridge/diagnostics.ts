@@ -93,3 +93,6 @@ export class DiagnosticsRing {
     return this.entries;
   }
 }
+
+// The page's one ring, read back from storage as the page loads; the analyzer writes into it.
+export const bridgeDiagnostics = new DiagnosticsRing();
