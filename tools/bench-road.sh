@@ -2,9 +2,10 @@
 # The road's figures: the capture of a game client's window and the recognition round trip
 # (their own benchmarks, medians), the engine's answer (go to bestmove) over 20 searches at a
 # fixed depth, median and p95, and the whole road in the real program on a private X server
-# (app/desktop/testdata/road_bench.py: MOVES moves, default 20, with recognition "stable" and
-# "fast", sync, engine, click and road, median and p95, and the 150 ms target). Not part of the
-# test run. Usage: BUILD_DIR=build tools/bench-road.sh [DEPTH]
+# (app/desktop/testdata/road_bench.py: MOVES moves within a game against dravonix's replies, then
+# NEW_GAMES new boards, with recognition "stable" and "fast"; capture, recognition, sync, engine,
+# click and road, median and p95, and the 150 ms target, which makes it exit 1 when missed). Not
+# part of the test run. Usage: BUILD_DIR=build tools/bench-road.sh [DEPTH]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}

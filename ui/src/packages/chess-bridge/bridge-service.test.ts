@@ -182,6 +182,21 @@ describe('plug-ins', () => {
     expect(order).toEqual(['start a', 'start b', 'stop b', 'stop a']);
   });
 
+  it.each([
+    ['no answer', null, 1],
+    ['an empty answer (the engine was not started)', '', 1],
+    ['a move', 'h2e2', 0],
+  ])('with %s for the position, asks for one more analysis after 3 s without progress on the user\'s turn', async (_, move, asked) => {
+    const analyze = vi.fn();
+    const r = rig({ analyzer: { analyze } });
+    void r.service.start({ pollInterval: 500 });
+    await vi.advanceTimersByTimeAsync(600);
+    if (move !== null) r.service.offerRecommendation({ move, fen: screen() } as never);
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(analyze).toHaveBeenCalledTimes(asked);
+    await r.stop();
+  });
+
   it('asks for one more analysis after 3 s without progress on the user\'s turn', async () => {
     const analyze = vi.fn();
     const r = rig({ analyzer: { analyze } });

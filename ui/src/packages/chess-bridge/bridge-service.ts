@@ -420,7 +420,9 @@ export class BridgeService implements BridgeHost {
     if (!analyzer || !game || (this.sync.variant === 'jieqi' && event.event === 'transition')) return;
     if (gameStatus(game.position).over || game.position.side !== this.sync.getMyColor()) return;
     const fen = positionFen(game.position);
-    if ((this.recommendation && sameTurn(this.recommendation.fen, fen)) || analyzer.isAnalyzing?.(fen) || this.turn.retried) return;
+    // An empty answer (the engine not started yet, or failing) leaves the turn without a move to play.
+    const answered = !!this.recommendation?.move && sameTurn(this.recommendation.fen, fen);
+    if (answered || analyzer.isAnalyzing?.(fen) || this.turn.retried) return;
     const stalled = this.watchdog.msSinceProgress;
     if (stalled < STALLED_TURN_MS) return;
     this.turn.retried = true;
