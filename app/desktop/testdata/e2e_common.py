@@ -44,10 +44,20 @@ class WebDriver:
                 "args": list(args)}
         return self.request("POST", f"/session/{self.session}/execute/async", body)
 
-    def click(self, css):
-        """Clicks the element that the selector finds, as the user's pointer would."""
-        found = self.request("POST", f"/session/{self.session}/element",
-                             {"using": "css selector", "value": css})
+    def click(self, css, wait_s=10):
+        """Clicks the element that the selector finds, as the user's pointer would; an element not
+        drawn yet (a page still starting on a loaded machine) is looked for again until `wait_s`
+        is over."""
+        deadline = time.monotonic() + wait_s
+        while True:
+            try:
+                found = self.request("POST", f"/session/{self.session}/element",
+                                     {"using": "css selector", "value": css})
+                break
+            except RuntimeError as e:
+                if "no such element" not in str(e) or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
         element = next(iter(found.values()))
         self.request("POST", f"/session/{self.session}/element/{element}/click", {})
 
@@ -248,7 +258,16 @@ def screenshot(web, name):
     if not folder:
         return
     os.makedirs(folder, exist_ok=True)
-    png = web.request("GET", f"/session/{web.session}/screenshot")
+    # The driver now and then fails to take the picture ("unknown error") on a loaded machine:
+    # tried again after the page has drawn two more frames, a few times at most.
+    for tries_left in range(2, -1, -1):
+        try:
+            png = web.request("GET", f"/session/{web.session}/screenshot")
+            break
+        except RuntimeError as e:
+            if "unknown error" not in str(e) or not tries_left:
+                raise
+            web.run("requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
     with open(os.path.join(folder, f"{name}.png"), "wb") as f:
         f.write(base64.b64decode(png))
 

@@ -144,14 +144,15 @@ def clicks_on(clicks, move, point_of, reach):
 
 
 def engine_move_clicked(client, point_of, reach, name):
-    """The client's two clicks and the move they played; the check of them."""
+    """The client's report of the move that its two clicks played ({} when none); the check of
+    the clicks."""
     clicks = [client.line("event", "click"), client.line("event", "click")]
     moved = client.line("event", "move")
     folder = os.environ.get("TV_SCREENSHOTS")
     if folder:
         client.command(f"dump {os.path.join(folder, name)}.png")
     move = moved.get("move", "")
-    return move, check(f"the bridge clicks the engine's move into the client ({name}): two clicks "
+    return moved, check(f"the bridge clicks the engine's move into the client ({name}): two clicks "
                        "within a quarter cell of its points, in order, and the client plays it",
                        bool(move) and clicks_on(clicks, move, point_of, reach),
                        {"clicks": clicks, "moved": moved})
@@ -188,8 +189,22 @@ def play_connected(web, client, title, point_of, reach):
     screenshot(web, "game-connected")
     results.append(check("the connected game view shows the engine's lines and arrows",
                          shown["arrows"] > 0 and shown["lines"], shown))
-    results += undo_clicked_again(web, client, point_of, reach, second)
-    return results, [first, moved.get("move", ""), second]
+    results += undo_clicked_again(web, client, point_of, reach, second.get("move", ""))
+    return results, [first.get("move", ""), moved.get("move", ""), second.get("move", "")]
+
+
+# The names the move list gives the identities a face-down piece shows.
+IDENTITY_NAMES = dict(zip("RNBACPrnbacp", "车马相仕炮兵车马象士炮卒"))
+
+
+def follows_reveals(web, moves_played):
+    """The move list holds the moves played, each face-down mover named by the identity that the
+    client showed (moves_played: the client's move reports, in order)."""
+    moves = web.run(MOVES, len(moves_played))
+    names = [IDENTITY_NAMES.get(m.get("revealed") or "", "") for m in moves_played]
+    return [check("the bridge follows the moves with the identities the client showed",
+                  len(moves) == len(names) and all(m.endswith(n) for m, n in zip(moves, names)),
+                  {"moves": moves, "played": moves_played})]
 
 
 def undo_clicked_again(web, client, point_of, reach, move):
@@ -200,7 +215,7 @@ def undo_clicked_again(web, client, point_of, reach, move):
     again, ok = engine_move_clicked(client, point_of, reach, "client-after-undo")
     moves = web.run(MOVES, 3)
     return [check("after the client's undo of the engine's move the bridge clicks that move "
-                  "again and follows it", answer == "ok" and ok and again == move and
+                  "again and follows it", answer == "ok" and ok and again.get("move") == move and
                   len(moves) == 3, {"undo": answer, "move": move, "again": again,
                                     "moves": moves})]
 

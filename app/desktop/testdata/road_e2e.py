@@ -443,13 +443,15 @@ def check_bridge_road(web):
         results += road_pictures.board_picker(web)
         results += road_bridge.recognise_fast(web, click_text, close_dialogs)
         results.append(road_bridge.connect(web, CLIENT_TITLE, "连线 connects again, recognising 快速"))
-        _, ok = road_bridge.engine_move_clicked(client, point_of, CELL / 4, "client-after-fast-move")
+        first, ok = road_bridge.engine_move_clicked(client, point_of, CELL / 4,
+                                                    "client-after-fast-move")
         results.append(ok)
         reply = road_bridge.play_reply(client)
         results.append(check("the client plays black's last reply", reply[1], reply))
-        _, ok = road_bridge.engine_move_clicked(client, point_of, CELL / 4,
-                                                "client-after-second-fast-move")
+        second, ok = road_bridge.engine_move_clicked(client, point_of, CELL / 4,
+                                                     "client-after-second-fast-move")
         results.append(ok)
+        results += road_bridge.follows_reveals(web, [first, reply[1], second])
         results += road_bridge.window_closed(web, client, 1)
     results += road_pictures.options_drawer(web, click_text, close_dialogs)
     results += road_pictures.float_window(web)

@@ -32,4 +32,15 @@ describe('engine details height', () => {
     window.dispatchEvent(pointer('pointermove', 450));
     expect(panel.height.value).toBe(378);
   });
+
+  it('starts a drag from the height drawn when the window draws the panel lower', () => {
+    localStorage.clear();
+    const panel = usePanelHeight();
+    const container = document.createElement('div');
+    Object.defineProperty(container, 'clientHeight', { value: 580 });
+    panel.startDrag(pointer('pointerdown', 500), container, 200);
+    window.dispatchEvent(pointer('pointermove', 470));
+    expect(panel.height.value).toBe(230);
+    window.dispatchEvent(pointer('pointerup', 470));
+  });
 });

@@ -13,10 +13,11 @@ export function usePanelHeight(storage: Storage = localStorage) {
   const stored = Number(storage.getItem(PANEL_HEIGHT_KEY));
   const height = ref(Number.isFinite(stored) && storage.getItem(PANEL_HEIGHT_KEY) !== null ? stored : DEFAULT_PANEL_HEIGHT);
 
-  // Dragging up makes the panel taller.
-  function startDrag(event: PointerEvent, container: HTMLElement) {
+  // Dragging up makes the panel taller. A short window draws the panel lower than its height; the
+  // drag starts from what is drawn, so that the panel follows the pointer at once.
+  function startDrag(event: PointerEvent, container: HTMLElement, drawn = Infinity) {
     const startY = event.clientY;
-    const startHeight = height.value;
+    const startHeight = Math.min(height.value, drawn);
     const move = (e: PointerEvent) => {
       height.value = clampPanelHeight(startHeight + startY - e.clientY, container.clientHeight);
     };

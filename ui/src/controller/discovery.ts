@@ -10,6 +10,9 @@ export interface FoundWindow extends GameWindow {
   icon: string;
 }
 
+// A window's icon as an image address: the icon commands answer Base64 PNG text.
+export const iconSource = (w: FoundWindow) => (w.icon ? (w.icon.startsWith('data:') ? w.icon : `data:image/png;base64,${w.icon}`) : '');
+
 export type Notice =
   | { kind: 'discover'; title: string; windows: FoundWindow[] }
   | { kind: 'status'; title: string; detail: string; spectating: boolean; others: FoundWindow[] };

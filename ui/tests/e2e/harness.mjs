@@ -32,9 +32,10 @@ export function serveDist() {
 
 // The page with `shellScript` run before any of its own; console errors and page errors collected.
 // `fake` scripts FakeNative (`window.tvFakeScript`); `world` and `engine` script the remote doubles
-// (routing.mjs), whose record of what they saw comes back as `doubles`.
-export async function openPage(browser, url, shellScript, { fake, world, engine } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'zh-CN' });
+// (routing.mjs), whose record of what they saw comes back as `doubles`; `viewport` is the window's
+// size (a large one unless given).
+export async function openPage(browser, url, shellScript, { fake, world, engine, viewport = { width: 1280, height: 800 } } = {}) {
+  const context = await browser.newContext({ viewport, locale: 'zh-CN' });
   if (fake) await context.addInitScript((script) => (window.tvFakeScript = script), fake);
   if (shellScript) await context.addInitScript(shellScript);
   const doubles = await routeDoubles(context, { world, engine });

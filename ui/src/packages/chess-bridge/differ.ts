@@ -3,7 +3,7 @@
 import { createLogger, sideOf, type Logger } from '../chess-shared';
 import { boardKey, DETAIL_BYTES, parseCells, parseDetailText, sampleDistance } from './feature-text';
 import { boardOf } from './screen-board';
-import { ClassCache, learn, nearest, UNKNOWN, type Classification, type Templates } from './templates';
+import { ClassCache, learn, letterGap, nearest, UNKNOWN, type Classification, type Templates } from './templates';
 
 const STILL = 8;
 const FORCE_CHANGED_MS = 30000;
@@ -57,6 +57,12 @@ export class Differ {
   }
   get detailScale() {
     return this.details?.replaceScale ?? 0;
+  }
+  get letterGap() {
+    return letterGap(this.templates);
+  }
+  get detailLetterGap() {
+    return letterGap(this.details);
   }
   get detailReady() {
     return !!this.details;

@@ -232,6 +232,25 @@ describe('the local observation in fast mode', () => {
     expect(r.lines).toContainEqual(expect.stringMatching(/^\[FastPath\] 本地观察跳过：端点未落定：格\d+ 期望'[Rn]' 实得'[Xx]'$/));
   });
 
+  // An identity without a template of its own, drawn much like a learnt one: the nearest learnt
+  // letter is no reading of it, a look well inside that letter's is.
+  it.each([
+    ['an identity not learnt yet goes to the full recognition', 0.6, 'full', undefined],
+    ['a look well inside a learnt letter\'s is read as that letter', 0.9, 'fast', ['g3g4C']],
+  ])('in Jieqi %s', async (_, share, source, moves) => {
+    const r = rig({ variant: 'jieqi' });
+    for (const move of ['a0a1R', 'a9a8r', 'i0i1C', 'i9i8c']) r.game.play(move);
+    r.scene.board = [...r.game.position.board];
+    await r.learn();
+    r.scene.board = r.scene.board.map((p, i) => (i === 60 ? '' : i === 51 ? 'P' : p));
+    r.scene.style = (n) => (n === 51 ? { blend: { letter: 'C', share } } : undefined);
+    await r.frame();
+    const outcome = await r.frame();
+    expect(outcome.source).toBe(source);
+    expect(outcome.moves).toEqual(moves);
+    if (source === 'full') expect(outcome.recognized!.fen.split(' ')[0]).toBe(placementText(r.scene.board));
+  });
+
   it('mirrors the cells when the user plays black', async () => {
     const r = rig({ myColor: 'b' });
     await r.learn();

@@ -39,6 +39,8 @@ interface Reading {
   c: Classification;
   sample?: Uint8Array;
   scale: number;
+  // The smallest distance between two learnt letters of the samples read from.
+  gap: number;
 }
 
 const moveCache = new MoveCache();
@@ -58,7 +60,7 @@ export async function observeLocally(input: ObservationInput): Promise<Observati
   let readings: Reading[] = [];
   for (let cell = 0; cell < 90; cell++) {
     if (unchanged?.has(blockOf(differ.screenCell(cell)))) continue;
-    const r: Reading = { cell, c: differ.classifyCell(input.text, cell), scale: differ.replaceScale };
+    const r: Reading = { cell, c: differ.classifyCell(input.text, cell), scale: differ.replaceScale, gap: differ.letterGap };
     if (r.c.kind === 'unknown' || !readsAs(r, expected[cell])) readings.push(r);
   }
   if (!readings.length) return answerUnchanged();
@@ -71,7 +73,7 @@ export async function observeLocally(input: ObservationInput): Promise<Observati
       const samples = await input.fetchDetail(screenCells);
       detail = { screenCells, samples };
       readings = readings.map((r, i) =>
-        samples[i] ? { cell: r.cell, sample: samples[i], c: differ.classifyDetail(samples[i]), scale: differ.detailScale } : r,
+        samples[i] ? { cell: r.cell, sample: samples[i], c: differ.classifyDetail(samples[i]), scale: differ.detailScale, gap: differ.detailLetterGap } : r,
       );
     } catch {
       input.warn('变动格细节特征获取失败（退回描述子分类）');
@@ -136,9 +138,12 @@ function explain(position: Position, read: Map<number, Reading>, jieqi: boolean)
       let landed = mover;
       const nextPool = { ...pool };
       if (jieqi && isHidden(mover)) {
-        const shown = read.get(move.to)?.c;
-        const letter = shown?.kind === 'piece' ? shown.char! : '';
+        const shown = read.get(move.to);
+        const letter = shown?.c.kind === 'piece' ? shown.c.char! : '';
         if (!letter || isHidden(letter) || sideOf(letter) !== side) continue;
+        // An identity not learnt yet reads as the nearest learnt one, as far from it as letters are
+        // from each other: only a reading well inside that names what was revealed.
+        if (!(shown!.c.distance < CLOSE * shown!.gap)) continue;
         if (Object.keys(pool).length && !(pool[letter] > 0)) continue;
         landed = letter;
         if (nextPool[letter]) nextPool[letter] -= 1;

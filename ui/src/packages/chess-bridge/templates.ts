@@ -47,6 +47,25 @@ export function learn(current: Templates | null, samples: { sample: Uint8Array; 
   return { templates: { empty, pieces, replaceScale }, changed: changed || !current };
 }
 
+const gaps = new WeakMap<Templates, number>();
+
+// The smallest distance between samples of two different letters: how finely the templates tell
+// pieces apart (a letter's lists only change in a new templates object, so it is kept per object).
+export function letterGap(templates: Templates | null): number {
+  if (!templates) return 0;
+  let gap = gaps.get(templates);
+  if (gap !== undefined) return gap;
+  gap = Infinity;
+  const lists = [...templates.pieces.values()];
+  for (let i = 0; i < lists.length; i++) {
+    for (let j = i + 1; j < lists.length; j++) {
+      for (const a of lists[i]) for (const b of lists[j]) gap = Math.min(gap, sampleDistance(a, b, gap));
+    }
+  }
+  gaps.set(templates, gap);
+  return gap;
+}
+
 // Nearest sample: the empty ones first, then each letter's in the order learnt; ties keep the earlier.
 export function nearest(templates: Templates | null, sample: Uint8Array): Classification {
   if (!templates) return UNKNOWN;
