@@ -136,7 +136,7 @@ std::int32_t stack_positional(const QnnNet& net, int s, const std::uint8_t* x,
 // The output layer of a fast head over its 32 second-layer sums, in 128-bit registers: the
 // clipped values of outputs k and k + 8 packed to 16 bits together, the order of the head's 16-bit
 // output weights. Saturated to 16 bits, y >> 6 still clips to the same 0..127.
-std::int32_t fast_output_sum(const std::int32_t* y2, const std::int16_t* w16) {
+std::int32_t stored_output_sum(const std::int32_t* y2, const std::int16_t* w16) {
     const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(127);
     __m128i total = zero;
     for (int q = 0; q < 4; ++q) {
@@ -155,6 +155,33 @@ std::int32_t fast_output_sum(const std::int32_t* y2, const std::int16_t* w16) {
     return _mm_cvtsi128_si32(total);
 }
 
+// The same straight from the second layer's registers. Of 256 bits, packing registers 0 and 1,
+// then 2 and 3, yields the weights' order itself; other widths go through memory.
+template <class V>
+std::int32_t fast_output_sum(const simd::Sums<V, 32>& y2, const std::int16_t* w16) {
+    if constexpr (V::kBytes == 32) {
+        const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(127);
+        __m256i total = zero;
+        for (int q = 0; q < 2; ++q) {
+            const __m256i a = _mm256_srai_epi32(y2[2 * q], 6);
+            const __m256i b = _mm256_srai_epi32(y2[2 * q + 1], 6);
+            const __m256i c =
+                _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(a, b), zero), top);
+            const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(w16 + 16 * q));
+            total = _mm256_add_epi32(total, _mm256_madd_epi16(c, w));
+        }
+        __m128i sum =
+            _mm_add_epi32(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(sum);
+    } else {
+        alignas(64) std::int32_t stored[32];
+        simd::store_sums<V, 32>(y2, stored);
+        return stored_output_sum(stored, w16);
+    }
+}
+
 // The positional term through a fast head of L1 first-layer outputs, every layer size fixed so
 // that the kernels unroll and keep their sums in registers.
 template <int L1>
@@ -163,25 +190,22 @@ std::int32_t fast_head_positional(const FastHead& head, const std::int8_t* l1_we
     using V = simd::Vec;
     alignas(64) std::int32_t y1[L1];
     alignas(64) std::uint8_t x2[2 * L1];
-    alignas(64) std::int32_t y2[32];
+    simd::Sums<V, 32> y2;
     if constexpr (V::kWidenedWeights) {
         simd::store_sums<V, L1>(
             simd::affine16_sums<V, L1>(x, nz, n_groups, head.l1_weights16.get(), head.l1_biases),
             y1);
         activate<L1>(y1, x2, x2 + L1);
-        simd::store_sums<V, 32>(
-            simd::affine16_sums<V, 32>(x2, kAllGroups, L1 / 2, head.l2_weights16, head.l2_biases),
-            y2);
+        y2 = simd::affine16_sums<V, 32>(x2, kAllGroups, L1 / 2, head.l2_weights16, head.l2_biases);
     } else {
         simd::store_sums<V, L1>(simd::affine_sums<V, L1>(x, nz, n_groups, l1_weights,
                                                          head.l1_biases, head.l1_sum_factor),
                                 y1);
         activate<L1>(y1, x2, x2 + L1);
-        simd::store_sums<V, 32>(simd::affine_sums<V, 32>(x2, kAllGroups, L1 / 2, head.l2_weights8,
-                                                         head.l2_biases, head.l2_sum_factor),
-                                y2);
+        y2 = simd::affine_sums<V, 32>(x2, kAllGroups, L1 / 2, head.l2_weights8, head.l2_biases,
+                                      head.l2_sum_factor);
     }
-    const std::int32_t sum = fast_output_sum(y2, head.out_weights16);
+    const std::int32_t sum = fast_output_sum<V>(y2, head.out_weights16);
     return wrap32(std::int64_t{head.out_bias} + sum + skip_term(y1[L1 - 1]));
 }
 

@@ -110,11 +110,16 @@ typename V::Reg broadcast_group(const std::uint8_t* x, std::size_t g) {
 
 // A layer's N 32-bit sums as the registers that hold them.
 template <class V, int N>
-using Sums = std::array<typename V::Reg, N * 4 / V::kBytes>;
+struct Sums {
+    static constexpr int kRegs = N * 4 / V::kBytes;
+    typename V::Reg regs[kRegs];
+    typename V::Reg& operator[](int i) { return regs[i]; }
+    const typename V::Reg& operator[](int i) const { return regs[i]; }
+};
 
 template <class V, int N>
 void store_sums(const Sums<V, N>& acc, std::int32_t* y) {
-    for (std::size_t i = 0; i < acc.size(); ++i) V::store(y + i * V::kBytes / 4, acc[i]);
+    for (int i = 0; i < Sums<V, N>::kRegs; ++i) V::store(y + i * V::kBytes / 4, acc[i]);
 }
 
 // bias + the contributions of the listed input groups; add_group(acc, g) adds group g's share to
