@@ -15,12 +15,14 @@ namespace {
 
 constexpr int kCacheBuckets = 6;
 
-// A feature set of one bucket as bits: its board features first, then the pool features. As a
-// bit set the features come out ascending, and two sets differ by a few word operations.
-constexpr int kSetBits = kBoardFeaturesPerBucket + 2 * kPoolSideBlock;
-constexpr int kSetWords = (kSetBits + 511) / 512 * 8;  // whole 64-byte blocks
-constexpr int kPoolWord = kBoardFeaturesPerBucket / 64;
-static_assert((kSetBits - 1) / 64 == kPoolWord, "the pool features share a word");
+// A feature set of one bucket as bits: its board features in the first words, the pool features
+// in the last one. As a bit set the features come out ascending, and two sets differ by a few word
+// operations; every word holds features of one kind, so a bit's feature is the word's base plus
+// its place.
+constexpr int kPoolWord = (kBoardFeaturesPerBucket + 63) / 64;
+constexpr int kSetWords = (kPoolWord + 8) / 8 * 8;  // whole 64-byte blocks
+static_assert(kPoolWord == kSetWords - 1 && 2 * kPoolSideBlock <= 64,
+              "the pools fill the last word");
 using FeatureSet = std::uint64_t[kSetWords];
 
 struct alignas(64) RefreshEntry {
@@ -83,45 +85,25 @@ void sum_features(const QnnNet& net, const std::uint16_t* features, int count, s
     apply_rows(net, values, net.feature_biases, psqt, kZero, features, count, nullptr, 0);
 }
 
-}  // namespace
-
-void release_refresh_cache() {
-    std::free(thread_cache.cache);
-    thread_cache.cache = nullptr;
-}
-
-void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* features, int count,
-                        std::int16_t* values, std::int32_t* psqt) {
+// The sums of the feature set `now` (of `count` features) into the cache entry and the outputs;
+// `sorted` is room for the set's features in ascending order.
+void refresh_set(int perspective, int bucket, int mirror, const FeatureSet& now, int count,
+                 std::uint16_t* sorted, std::int16_t* values, std::int32_t* psqt) {
     const QnnNet& net = qnn_net;
-    const int board_base = kBoardFeaturesPerBucket * bucket, pool_base = net.pool_feature_base;
-    // The word of the pool features is gathered in a register: set bit by bit in memory it
-    // would be one long chain of dependent stores.
-    alignas(64) FeatureSet now;
-    clear(now);
-    std::uint64_t last_word = 0;
-    for (int k = 0; k < count; ++k) {
-        const int f = features[k];
-        const int shift = f >= pool_base ? pool_base - kBoardFeaturesPerBucket : board_base;
-        const int bit = f - shift;
-        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
-        if (bit >> 6 == kPoolWord)
-            last_word |= mask;
-        else
-            now[bit >> 6] |= mask;
-    }
-    now[kPoolWord] = last_word;
-    const int pool_step = pool_base - kBoardFeaturesPerBucket - board_base;
-    auto feature_of = [&](int word, std::uint64_t& bits) {
-        const int bit = word * 64 + std::countr_zero(bits);
-        bits &= bits - 1;
-        return std::uint16_t(bit + board_base + (-(bit >= kBoardFeaturesPerBucket) & pool_step));
+    // The feature of bit 0 of each word.
+    const int board_base = kBoardFeaturesPerBucket * bucket;
+    auto word_base = [&](int w) {
+        return w == kPoolWord ? net.pool_feature_base : board_base + 64 * w;
+    };
+    auto append = [](std::uint16_t* out, int n, std::uint64_t bits, int base) {
+        for (; bits; bits &= bits - 1) out[n++] = std::uint16_t(base + std::countr_zero(bits));
+        return n;
     };
     // Summed from the biases, the rows are read in ascending order; a difference needs no order.
     auto sum_sorted = [&](std::int16_t* to_values, std::int32_t* to_psqt) {
-        int sorted = 0;
-        for (int w = 0; w < kSetWords; ++w)
-            for (std::uint64_t bits = now[w]; bits;) features[sorted++] = feature_of(w, bits);
-        sum_features(net, features, count, to_values, to_psqt);
+        int n = 0;
+        for (int w = 0; w < kSetWords; ++w) n = append(sorted, n, now[w], word_base(w));
+        sum_features(net, sorted, n, to_values, to_psqt);
     };
 
     RefreshEntry* e = cache_entry(perspective, bucket, mirror);
@@ -134,10 +116,8 @@ void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* 
     int n_add = 0, n_sub = 0;
     if (e->count >= 0) {
         for (int w = 0; w < kSetWords && n_add + n_sub <= count; ++w) {
-            for (std::uint64_t bits = now[w] & ~e->features[w]; bits;)
-                added[n_add++] = feature_of(w, bits);
-            for (std::uint64_t bits = e->features[w] & ~now[w]; bits;)
-                removed[n_sub++] = feature_of(w, bits);
+            n_add = append(added, n_add, now[w] & ~e->features[w], word_base(w));
+            n_sub = append(removed, n_sub, e->features[w] & ~now[w], word_base(w));
         }
     }
     // Wrapping sums come out the same in any order, so a difference larger than the set itself
@@ -153,20 +133,105 @@ void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* 
     std::copy_n(e->psqt, kOutputBuckets, psqt);
 }
 
+// The pool features of a position from `perspective`, as the bits of their word.
+std::uint64_t pool_bits(const Position& pos, int perspective) {
+    std::uint64_t bits = 0;
+    for (int side = 0; side < 2; ++side) {
+        const int block = side == perspective ? 0 : kPoolSideBlock;
+        for (int i = 0; i < IDENTITY_COUNT; ++i)
+            bits |= ((std::uint64_t{1} << pos.pool[side][i]) - 1) << (block + kPoolGroupOffset[i]);
+    }
+    return bits;
+}
+
+// A piece's bit in the board features from a perspective (board_feature of bucket 0), as a part
+// by piece code and a part by square.
+struct PieceBits {
+    std::int16_t by_code[2][32];
+    std::int16_t by_square[2][2][90];  // by perspective and mirror
+};
+const PieceBits kPieceBits = [] {
+    PieceBits t{};
+    for (int p = 0; p < 2; ++p) {
+        const int king = make_piece(p, KING);
+        for (int side = 0; side < 2; ++side)
+            for (int type = KING; type <= FACE_DOWN; ++type) {
+                const int code = make_piece(side, type);
+                t.by_code[p][code] =
+                    std::int16_t(board_feature(p, 0, 0, code, 0) - board_feature(p, 0, 0, king, 0));
+            }
+        for (int m = 0; m < 2; ++m)
+            for (int sq = 0; sq < 90; ++sq)
+                t.by_square[p][m][sq] = std::int16_t(board_feature(p, 0, m, king, sq));
+    }
+    return t;
+}();
+
+// Both perspectives' feature sets of a position.
+void position_sets(const Position& pos, const int mirror[2], FeatureSet sets[2]) {
+    clear(sets[0]);
+    clear(sets[1]);
+    const std::int16_t* by_square[2] = {kPieceBits.by_square[0][mirror[0]],
+                                        kPieceBits.by_square[1][mirror[1]]};
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < pos.piece_count[side]; ++i) {
+            const int sq = pos.piece_list[side][i], code = pos.board[sq];
+            for (int p = 0; p < 2; ++p) {
+                const int bit = kPieceBits.by_code[p][code] + by_square[p][sq];
+                sets[p][bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            }
+        }
+    for (int p = 0; p < 2; ++p) sets[p][kPoolWord] = pool_bits(pos, p);
+}
+
+}  // namespace
+
+void release_refresh_cache() {
+    std::free(thread_cache.cache);
+    thread_cache.cache = nullptr;
+}
+
+void refresh_from_cache(int perspective, int bucket, int mirror, std::uint16_t* features, int count,
+                        std::int16_t* values, std::int32_t* psqt) {
+    const int board_base = kBoardFeaturesPerBucket * bucket, pool_base = qnn_net.pool_feature_base;
+    // The word of the pool features is gathered in a register: set bit by bit in memory it
+    // would be one long chain of dependent stores.
+    alignas(64) FeatureSet now;
+    clear(now);
+    std::uint64_t last_word = 0;
+    for (int k = 0; k < count; ++k) {
+        const int f = features[k];
+        if (f >= pool_base) {
+            last_word |= std::uint64_t{1} << (f - pool_base);
+        } else {
+            const int bit = f - board_base;
+            now[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        }
+    }
+    now[kPoolWord] = last_word;
+    refresh_set(perspective, bucket, mirror, now, count, features, values, psqt);
+}
+
 void accumulator_refresh(const Position& pos, Accumulator& acc) {
     const QnnNet& net = qnn_net;
     acc.material = net_material(pos);
     acc.plies_since_capture = saturate16(pos.plies_since_capture);
     acc.piece_count = std::int8_t(pos.piece_count[0] + pos.piece_count[1]);
     acc.face_down_count = std::int8_t(pos.facedown_count[0] + pos.facedown_count[1]);
+    int bucket[2], mirror[2];
     for (int p = 0; p < 2; ++p) {
-        const int bucket = king_bucket(net, p, pos.king_square[p]);
-        const int mirror = king_mirror(net, p, pos.king_square[p]);
-        std::uint16_t features[kMaxActiveFeatures];
-        const int count = active_features(net, pos, p, bucket, mirror, features);
-        refresh_from_cache(p, bucket, mirror, features, count, acc.values[p], acc.psqt[p]);
-        acc.king_bucket[p] = std::uint8_t(bucket);
-        acc.king_mirror[p] = std::uint8_t(mirror);
+        bucket[p] = king_bucket(net, p, pos.king_square[p]);
+        mirror[p] = king_mirror(net, p, pos.king_square[p]);
+        acc.king_bucket[p] = std::uint8_t(bucket[p]);
+        acc.king_mirror[p] = std::uint8_t(mirror[p]);
+    }
+    alignas(64) FeatureSet sets[2];
+    position_sets(pos, mirror, sets);
+    for (int p = 0; p < 2; ++p) {
+        const int count =
+            pos.piece_count[0] + pos.piece_count[1] + std::popcount(sets[p][kPoolWord]);
+        std::uint16_t sorted[kMaxActiveFeatures];
+        refresh_set(p, bucket[p], mirror[p], sets[p], count, sorted, acc.values[p], acc.psqt[p]);
     }
 }
 

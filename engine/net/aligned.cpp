@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace jq {
 inline namespace JQ_TIER_NS {
 
@@ -13,7 +15,10 @@ void* alloc_aligned_zeroed(std::size_t size) {
     if (size > SIZE_MAX - (alignment - 1)) return nullptr;  // rounding up would wrap
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
     void* p = std::aligned_alloc(alignment, rounded);
-    if (p) std::memset(p, 0, rounded);
+    if (!p) return nullptr;
+    // Asked before the pages are first touched, so that the zeroing faults them in as huge ones.
+    if (alignment > 64) madvise(p, rounded, MADV_HUGEPAGE);
+    std::memset(p, 0, rounded);
     return p;
 }
 
