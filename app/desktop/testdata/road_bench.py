@@ -40,9 +40,10 @@ from road_e2e import CLIENT_TITLE, START_BOARD, seed_stores  # noqa: E402
 
 SCHEME = "路测基准"
 DEPTH = 8
-# The boards of the new-game figures, set in turn: the start, and the start after black's knight
-# went to g7 (a board that no move of the game reaches, rebuilt after its steady span).
-BOARDS = [START_BOARD, "xxxxkxx1x/9/1x4nx1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX"]
+# The boards of the new-game figures, set in turn: the start, and the start after two moves of
+# black's (a knight to g7, an advisor to e8), which no two plies from the other board with red's
+# answer reach, so it is rebuilt after its steady span.
+BOARDS = [START_BOARD, "xxxxk1x1x/4a4/1x4nx1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX"]
 # The identities face-down pieces show as they first move: red's from the client's list (a full
 # pool, then again for the new games), black's from the bench's.
 RED_REVEALS = "RNCPBAPNRCPAPBP" * 3
