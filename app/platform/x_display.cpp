@@ -15,8 +15,24 @@ namespace {
 thread_local Display* trapped_display = nullptr;
 thread_local int trapped_error = 0;
 
-std::mutex connections_mutex;
-std::set<Display*> our_connections;
+// Never destroyed: a capture stopped in the background may close its connection while the
+// program is already ending.
+struct Connections {
+    std::mutex mutex;
+    std::set<Display*> open;
+};
+
+Connections& our_connections() {
+    static Connections* instance = new Connections();
+    return *instance;
+}
+
+bool ours(Display* display) {
+    Connections& connections = our_connections();
+    std::lock_guard lock(connections.mutex);
+    return connections.open.contains(display);
+}
+
 int (*previous_handler)(Display*, XErrorEvent*) = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* event) {
@@ -24,14 +40,9 @@ int on_x_error(Display* display, XErrorEvent* event) {
         if (trapped_error == 0) trapped_error = event->error_code;
         return 0;
     }
-    bool ours;
-    {
-        std::lock_guard lock(connections_mutex);
-        ours = our_connections.contains(display);
-    }
     // An untrapped error on a connection of ours ends nothing; others go to whoever set the
     // handler before us (the toolkit, for its own connection).
-    if (!ours && previous_handler) return previous_handler(display, event);
+    if (!ours(display) && previous_handler) return previous_handler(display, event);
     return 0;
 }
 
@@ -58,15 +69,17 @@ XConnection::XConnection() {
     name_ = name ? name : "";
     display_ = XOpenDisplay(name);
     if (!display_) return;
-    std::lock_guard lock(connections_mutex);
-    our_connections.insert(display_);
+    Connections& connections = our_connections();
+    std::lock_guard lock(connections.mutex);
+    connections.open.insert(display_);
 }
 
 XConnection::~XConnection() {
     if (!display_) return;
     {
-        std::lock_guard lock(connections_mutex);
-        our_connections.erase(display_);
+        Connections& connections = our_connections();
+        std::lock_guard lock(connections.mutex);
+        connections.open.erase(display_);
     }
     forget_atoms(display_);
     XCloseDisplay(display_);

@@ -63,26 +63,38 @@ bool read_raw(Display* display, Window window, Atom property, RawProperty& out) 
 }  // namespace
 
 namespace {
-std::mutex atoms_mutex;
-std::map<Display*, Atoms> interned;
+// Never destroyed, as the connections it serves may close while the program is ending.
+struct InternedAtoms {
+    std::mutex mutex;
+    std::map<Display*, Atoms> by_display;
+};
+
+InternedAtoms& interned() {
+    static InternedAtoms* instance = new InternedAtoms();
+    return *instance;
+}
 }  // namespace
 
 const Atoms& atoms(Display* display) {
+    InternedAtoms& known = interned();
     {
-        std::lock_guard lock(atoms_mutex);
-        if (auto found = interned.find(display); found != interned.end()) return found->second;
+        std::lock_guard lock(known.mutex);
+        if (auto found = known.by_display.find(display); found != known.by_display.end()) {
+            return found->second;
+        }
     }
     Atoms set{};
     std::array<char*, kAtomNames.size()> names;
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = const_cast<char*>(kAtomNames[i]);
     XInternAtoms(display, names.data(), names.size(), False, reinterpret_cast<Atom*>(&set));
-    std::lock_guard lock(atoms_mutex);
-    return interned.insert_or_assign(display, set).first->second;
+    std::lock_guard lock(known.mutex);
+    return known.by_display.insert_or_assign(display, set).first->second;
 }
 
 void forget_atoms(Display* display) {
-    std::lock_guard lock(atoms_mutex);
-    interned.erase(display);
+    InternedAtoms& known = interned();
+    std::lock_guard lock(known.mutex);
+    known.by_display.erase(display);
 }
 
 std::optional<std::vector<unsigned long>> long_property(Display* display, Window window,
