@@ -43,7 +43,7 @@ describe('record editor', () => {
     field('BlackPlayer').dispatchEvent(new Event('input'));
     (editor().querySelectorAll('[data-field="Result"] .t-radio')[2] as HTMLElement).click();
     await flushPromises();
-    (editor().querySelector('[data-action="save-record-fields"]') as HTMLElement).click();
+    (editor().closest('.t-dialog')!.querySelector('[data-action="save-record-fields"]') as HTMLElement).click();
     expect(wrapper.emitted('save')).toEqual([[{
       name: '新名', metadata: { Title: '新名', WhitePlayer: '甲', BlackPlayer: '乙', Result: '红先和', Event: '联赛' },
     }]]);

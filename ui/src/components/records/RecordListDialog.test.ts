@@ -131,7 +131,8 @@ describe('棋谱列表', () => {
     expect((editor.querySelector('[data-field="name"] input') as HTMLInputElement).readOnly).toBe(true);
     expect(editor.querySelector('[data-field="Result"] .t-is-checked')!.textContent).toBe('红胜');
     expect([...editor.querySelectorAll('[data-list="record-moves"] li')].map((li) => li.textContent)).toHaveLength(2);
-    expect(editor.querySelector('[data-action="save-record-fields"]')).toBeNull();
+    expect(editor.closest('.t-dialog')!.querySelector('[data-action="close-editor"]')).not.toBeNull();
+    expect(editor.closest('.t-dialog')!.querySelector('[data-action="save-record-fields"]')).toBeNull();
   });
 
   it('keeps the previous rows when the list cannot be read again', async () => {
