@@ -44,13 +44,16 @@ const DIALOGS = [
   { name: 'help', open: (page) => menuItem(page, '帮助', '在线文档'), shows: '[data-dialog="help"]' },
 ];
 
-// What of the named dialog lies outside the window, as it stands and once each button is scrolled to.
+// What of the named dialog lies outside the window or off its middle, as it stands and once each
+// button is scrolled to.
 const FIT_FAULTS = (name) => {
   const inside = (b) => b.top >= -0.5 && b.left >= -0.5 && b.bottom <= innerHeight + 0.5 && b.right <= innerWidth + 0.5;
   const dialog = document.querySelector(`[data-dialog="${name}"]`).closest('.t-dialog');
   const header = dialog.querySelector('.t-dialog__header');
   const faults = [];
-  if (!inside(dialog.getBoundingClientRect())) faults.push('dialog beyond the window');
+  const box = dialog.getBoundingClientRect();
+  if (!inside(box)) faults.push('dialog beyond the window');
+  if (Math.abs(box.left - (innerWidth - box.right)) > 1) faults.push('dialog off the middle');
   for (const button of dialog.querySelectorAll('.t-button, .t-pagination')) {
     button.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     const label = button.textContent.trim() || button.className;
