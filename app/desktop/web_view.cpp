@@ -7,6 +7,7 @@
 
 #include "app/desktop/bridge_scripts.h"
 #include "app/desktop/call_message.h"
+#include "app/desktop/reload_budget.h"
 #include "app/desktop/shell_services.h"
 #include "app/shell/log.h"
 
@@ -134,6 +135,37 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) (*static_cast<std::function<void()>*>(data))();
 }
 
+struct PageReload {
+    std::string page;
+    ReloadBudget budget{3, std::chrono::minutes(1)};
+};
+
+std::string_view termination_reason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "exceeded memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            return "terminated by API";
+    }
+    return "unknown";
+}
+
+// Without a web process the window stays blank: the page is loaded again in a new one, unless
+// it keeps ending its process.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    auto& reload = *static_cast<PageReload*>(data);
+    std::string what = "网页进程已结束 (" + std::string(termination_reason(reason)) + ")";
+    if (!reload.budget.take(ReloadBudget::Clock::now())) {
+        log_error(what + "，一分钟内已重新加载多次，不再重新加载");
+        return;
+    }
+    log_warn(what + "，重新加载界面");
+    webkit_web_view_load_uri(view, reload.page.c_str());
+}
+
 }  // namespace
 
 WebKitWebContext* create_web_context(WebContextSpec spec) {
@@ -218,6 +250,10 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
         new std::function<void()>(std::move(on_page_replaced)),
         [](gpointer p, GClosure*) { delete static_cast<std::function<void()>*>(p); },
         GConnectFlags(0));
+    g_signal_connect_data(
+        view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+        new PageReload{spec.page},
+        [](gpointer p, GClosure*) { delete static_cast<PageReload*>(p); }, GConnectFlags(0));
 
     // A page or an automation session that closes the view closes the window with it.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
