@@ -133,6 +133,13 @@ std::int32_t stack_positional(const QnnNet& net, int s, const std::uint8_t* x,
     return wrap32(std::int64_t{st.out_bias} + sum + skip_term(y1[st.l1 - 1]));
 }
 
+// The sum of the four 32-bit lanes.
+std::int32_t lane_total(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+}
+
 // The output layer of a fast head over its 32 second-layer sums, in 128-bit registers: the
 // clipped values of outputs k and k + 8 packed to 16 bits together, the order of the head's 16-bit
 // output weights. Saturated to 16 bits, y >> 6 still clips to the same 0..127.
@@ -150,9 +157,7 @@ std::int32_t stored_output_sum(const std::int32_t* y2, const std::int16_t* w16) 
             total,
             _mm_madd_epi16(c, _mm_load_si128(reinterpret_cast<const __m128i*>(w16 + 8 * q))));
     }
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(total);
+    return lane_total(total);
 }
 
 // The same straight from the second layer's registers. Of 256 bits, packing registers 0 and 1,
@@ -170,11 +175,8 @@ std::int32_t fast_output_sum(const simd::Sums<V, 32>& y2, const std::int16_t* w1
             const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(w16 + 16 * q));
             total = _mm256_add_epi32(total, _mm256_madd_epi16(c, w));
         }
-        __m128i sum =
-            _mm_add_epi32(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
-        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-        return _mm_cvtsi128_si32(sum);
+        return lane_total(
+            _mm_add_epi32(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1)));
     } else {
         alignas(64) std::int32_t stored[32];
         simd::store_sums<V, 32>(y2, stored);
