@@ -58,7 +58,7 @@ DesktopApp::DesktopApp(LaunchOptions launch, BuiltinConfig config, int instance_
     auto data = dirs_.data;
     bundles_ = std::make_shared<WebBundles>(
         program_web_bundle_host([data]() -> Result<std::filesystem::path> { return data; },
-                                [this] { run_on_main_thread([this] { restart(); }); }));
+                                [this] { run_on_main_thread([this] { restart_application(); }); }));
     register_commands();
     listen_for_instances();
 }
@@ -180,7 +180,7 @@ void DesktopApp::quit(int code) {
     gtk_main_quit();
 }
 
-void DesktopApp::restart() {
+void DesktopApp::restart_application() {
     // The new process must find the single-instance socket free, or it would hand itself over,
     // and Ctrl+F5 free, or it would run without the shortcut.
     release_instance();

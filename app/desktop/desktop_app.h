@@ -67,7 +67,7 @@ class DesktopApp : public AppHandle {
     // paths and deep-link addresses reach the page as "file-opened".
     void emit_startup_file_opened(std::vector<std::string> paths, std::vector<std::string> urls);
     void quit(int code);
-    void restart();
+    void restart_application();
 
     LaunchOptions launch_;
     BuiltinConfig config_;

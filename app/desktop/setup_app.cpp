@@ -70,7 +70,8 @@ Result<void> DesktopApp::setup_app() {
     services_ = std::make_unique<ShellServices>(
         main_.window, main_.view, events_,
         AppIdentity{config_.identifier, config_.product_name.value_or(title), config_.version},
-        paths, ShellServices::Hooks{[this](int code) { quit(code); }, [this] { restart(); }});
+        paths,
+        ShellServices::Hooks{[this](int code) { quit(code); }, [this] { restart_application(); }});
     channel_ =
         std::make_unique<CommandChannel>(content, main_.view, main_.window, router_, *services_);
 

@@ -21,7 +21,7 @@ std::string non_empty_text(const Json& options, const char* key) {
     return found->get<std::string>();
 }
 
-Json validated(WindowHandle window, const std::pair<std::string, std::string>& names) {
+Json validated_window(WindowHandle window, const std::pair<std::string, std::string>& names) {
     return {{"className", names.second},
             {"hwnd", window},
             {"minimized", platform::window_exists(window) && platform::window_iconic(window)},
@@ -42,7 +42,7 @@ Result<Json> validate_window(const Json& given) {
         if (auto names = validate_window_handle(owner)) {
             bool fits = (class_name.empty() || names->second == class_name) &&
                         (pattern.empty() || wildcard_match(names->first, pattern));
-            if (owner != handle || fits) return validated(owner, *names);
+            if (owner != handle || fits) return validated_window(owner, *names);
         }
     }
     if (pattern.empty()) return AppError::bad_request("窗口不存在，请重新选择");
@@ -52,7 +52,7 @@ Result<Json> validate_window(const Json& given) {
     if (!found) return std::move(found).error();
     auto names = validate_window_handle(*found);
     if (!names) return std::move(names).error();
-    return validated(*found, *names);
+    return validated_window(*found, *names);
 }
 
 // The process runs with effective user id 0; a process whose status cannot be read does not.
@@ -68,7 +68,7 @@ bool process_is_root(std::int64_t pid) {
     return false;
 }
 
-Json window_at_mouse() {
+Json foreground_window_info() {
     WindowHandle foreground = platform::foreground_window();
     WindowHandle window = foreground ? enum_owned_windows(foreground) : 0;
     bool is_dialog = window != 0 && window == foreground && window_class_matches(window);
@@ -98,7 +98,7 @@ void register_other_window_commands(Router& router) {
                       return pid && process_is_root(*pid);
                   });
     router.handle("os_get_window_at_mouse", [](const CommandContext&, const Args&) -> Result<Json> {
-        return window_at_mouse();
+        return foreground_window_info();
     });
     for (const char* name : {"os_get_windows", "os_get_alt_tab_windows"}) {
         router.handle(name, [](const CommandContext&, const Args&) -> Result<Json> {

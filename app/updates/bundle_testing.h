@@ -106,7 +106,7 @@ class FakeHost {
 
     WebBundleHost host() {
         WebBundleHost host;
-        host.app_data = [this]() -> Result<fs::path> {
+        host.app_data_folder = [this]() -> Result<fs::path> {
             if (!data_available) return AppError::io("no data folder");
             return data();
         };
@@ -121,7 +121,7 @@ class FakeHost {
             sleeps.push_back(duration);
             if (during_sleep) during_sleep();
         };
-        host.restart = [this] { ++restarts; };
+        host.restart_application = [this] { ++restarts; };
         host.warn = [this](const std::string& message) { warnings.push_back(message); };
         return host;
     }

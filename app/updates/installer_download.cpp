@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "app/config/builtin_config.h"
@@ -229,6 +230,20 @@ class InstallerTransfer {
     int fd_ = -1;
 };
 
+// The body of the removal thread: the started installer goes once it has had time to open it.
+void remove_file_after_delay(const std::function<void(std::chrono::milliseconds)>& sleep,
+                             const fs::path& path) {
+    sleep(kInstallerRemovalDelay);
+    ::unlink(path.c_str());
+}
+
+// Never joined: the application may end before the delay has passed. The thread holds its own
+// copies, as the host may be gone by then.
+void spawn_delayed_file_removal(const WebBundleHost& host, fs::path path) {
+    host.spawn(
+        [sleep = host.sleep, path = std::move(path)] { remove_file_after_delay(sleep, path); });
+}
+
 }  // namespace
 
 fs::path program_update_folder() {
@@ -283,10 +298,7 @@ Result<Json> download_update_installer(const WebBundleHost& host, AppHandle& app
     if (auto handed = hand_over_package(installer, *host.default_apps); !handed) {
         return AppError::io("启动安装程序失败: " + handed.error().message);
     }
-    host.spawn([sleep = host.sleep, installer] {
-        sleep(kInstallerRemovalDelay);
-        ::unlink(installer.c_str());
-    });
+    spawn_delayed_file_removal(host, installer);
     (void)app.emit(
         "app_updater",
         Json{{"status", 4}, {"desc", "下载完成，正在打开安装程序..."}, {"percentNumber", 100}});

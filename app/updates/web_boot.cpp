@@ -47,12 +47,12 @@ void start_removal(const WebBundleHost& host, const RemovalJob& job) {
         case RemovalJob::Kind::Nothing:
             return;
         case RemovalJob::Kind::BundleFolder:
-            if (auto folder = web_bundle_version_valid(host.app_data, job.version)) {
+            if (auto folder = web_bundle_version_valid(host.app_data_folder, job.version)) {
                 host.spawn([folder = *folder] { remove_tree(folder); });
             }
             return;
         case RemovalJob::Kind::WebFolderContents:
-            if (auto web_dir = web_bundle_dir(host.app_data)) {
+            if (auto web_dir = web_bundle_dir(host.app_data_folder)) {
                 host.spawn([web_dir = *web_dir] { remove_web_folder_contents(web_dir); });
             }
             return;
@@ -60,7 +60,7 @@ void start_removal(const WebBundleHost& host, const RemovalJob& job) {
 }
 
 bool bundle_usable(const WebBundleHost& host, const std::string& version) {
-    auto folder = web_bundle_version_valid(host.app_data, version);
+    auto folder = web_bundle_version_valid(host.app_data_folder, version);
     return folder && web_bundle_folder_ready(*folder, version);
 }
 
@@ -70,22 +70,23 @@ void confirm_web_bundle_after_boot(const WebBundles& bundles, const std::string&
     if (bundles.ready()) return;
     host.warn("前端热更包 " + version + " 首屏 " + std::to_string(kBootConfirmDelay.count()) +
               " 秒未就绪，回滚并重启");
-    WebState state = web_state_load(host.app_data);
+    WebState state = web_state_load(host.app_data_folder);
     state.attempts = 2;
-    (void)web_state_save(host.app_data, state);
-    host.restart();
+    (void)web_state_save(host.app_data_folder, state);
+    host.restart_application();
 }
 
 }  // namespace
 
-WebBundleHost program_web_bundle_host(AppDataFolder app_data, std::function<void()> restart) {
+WebBundleHost program_web_bundle_host(AppDataFolder app_data_folder,
+                                      std::function<void()> restart_application) {
     WebBundleHost host;
-    host.app_data = std::move(app_data);
+    host.app_data_folder = std::move(app_data_folder);
     host.app_version = std::string(kAppVersion);
     host.product_name = std::string(kProductName);
     host.spawn = spawn_detached;
     host.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
-    host.restart = std::move(restart);
+    host.restart_application = std::move(restart_application);
     host.warn = [](const std::string& message) { log_warn(message); };
     host.updates = program_update_settings();
     host.installer_folder = program_update_folder();
@@ -140,10 +141,10 @@ std::optional<std::string> select_boot_web_bundle(WebBundles& bundles) {
     const WebBundleHost& host = bundles.host();
     std::string identity = native_version_id(host.app_version, host.executable);
     BootPlan plan =
-        plan_boot(web_state_load(host.app_data), identity,
+        plan_boot(web_state_load(host.app_data_folder), identity,
                   [&](const std::string& version) { return bundle_usable(host, version); });
     start_removal(host, plan.removal);
-    (void)web_state_save(host.app_data, plan.state);
+    (void)web_state_save(host.app_data_folder, plan.state);
     bundles.set_booted_version(plan.state.current);
     return plan.state.current;
 }
@@ -160,14 +161,15 @@ void spawn_web_bundle_boot_confirm(std::shared_ptr<WebBundles> bundles) {
 Result<void> confirm_web_bundle(WebBundles& bundles) {
     const WebBundleHost& host = bundles.host();
     bundles.set_ready();
-    WebState state = web_state_load(host.app_data);
+    WebState state = web_state_load(host.app_data_folder);
     state.attempts = 0;
     std::optional<std::string> previous = std::move(state.prev);
     state.prev.reset();
     if (previous && previous != state.current) {
-        if (auto folder = web_bundle_version_valid(host.app_data, *previous)) remove_tree(*folder);
+        if (auto folder = web_bundle_version_valid(host.app_data_folder, *previous))
+            remove_tree(*folder);
     }
-    return web_state_save(host.app_data, state);
+    return web_state_save(host.app_data_folder, state);
 }
 
 }  // namespace tv

@@ -25,7 +25,7 @@ inline constexpr std::chrono::seconds kBootConfirmDelay{20};
 
 // Everything the bundle code asks of its surroundings; tests replace any of it.
 struct WebBundleHost {
-    AppDataFolder app_data;
+    AppDataFolder app_data_folder;
     std::string app_version;
     std::optional<std::string> product_name;
     std::filesystem::path executable = "/proc/self/exe";
@@ -33,7 +33,7 @@ struct WebBundleHost {
     std::function<void(std::function<void()>)> spawn;
     std::function<void(std::chrono::milliseconds)> sleep;
     // Ends the application and starts it again; does not return in the program.
-    std::function<void()> restart;
+    std::function<void()> restart_application;
     std::function<void(const std::string&)> warn;
     // The update service's hosts, transport and time limits.
     UpdateSettings updates;
@@ -45,7 +45,8 @@ struct WebBundleHost {
 // The host of the program: the built-in version and product name, detached threads, real sleep,
 // warnings to the application log, the configured update hosts. The shell supplies the data folder
 // and the restart.
-WebBundleHost program_web_bundle_host(AppDataFolder app_data, std::function<void()> restart);
+WebBundleHost program_web_bundle_host(AppDataFolder app_data_folder,
+                                      std::function<void()> restart_application);
 
 // The interface-bundle side of one run: its host, the booted version (set once at start-up) and
 // the ready flag (set by `web_ready`, never cleared).

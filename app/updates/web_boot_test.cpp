@@ -83,8 +83,10 @@ TEST(PlanBoot, TransitionTable) {
 class Boot : public ::testing::Test {
   protected:
     void SetUp() override { bundles_ = std::make_shared<WebBundles>(fake_.host()); }
-    void store(const WebState& state) { ASSERT_TRUE(web_state_save(fake_.host().app_data, state)); }
-    WebState stored() { return web_state_load(fake_.host().app_data); }
+    void store(const WebState& state) {
+        ASSERT_TRUE(web_state_save(fake_.host().app_data_folder, state));
+    }
+    WebState stored() { return web_state_load(fake_.host().app_data_folder); }
 
     FakeHost fake_;
     std::shared_ptr<WebBundles> bundles_;

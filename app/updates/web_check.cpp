@@ -25,7 +25,7 @@ Result<Json> web_check(const WebBundleHost& host, std::string_view url) {
     if (!*answer || (*answer)->download_url.empty()) return not_available;
     const UpdateOffer& offer = **answer;
     std::string current =
-        web_state_current_version(host.app_data).value_or(host.app_version + ".0");
+        web_state_current_version(host.app_data_folder).value_or(host.app_version + ".0");
     if (!web_bundle_update_applicable(host.app_version, current, offer.version)) {
         return not_available;
     }

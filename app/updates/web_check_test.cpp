@@ -31,7 +31,7 @@ class WebCheck : public ::testing::Test {
         return web_check(host(), kCheckUrl);
     }
     void set_current(std::optional<std::string> version) {
-        ASSERT_TRUE(web_state_save(fake_.host().app_data, {"id", version, {}, {}, 0}));
+        ASSERT_TRUE(web_state_save(fake_.host().app_data_folder, {"id", version, {}, {}, 0}));
     }
 
     FakeHost fake_;

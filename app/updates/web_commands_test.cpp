@@ -18,8 +18,8 @@ Reply call_web_ready(Router& router) {
 TEST(WebReadyCommand, ConfirmsAndAnswersNull) {
     FakeHost fake;
     auto bundles = std::make_shared<WebBundles>(fake.host());
-    ASSERT_TRUE(
-        web_state_save(fake.host().app_data, {"id", "1.1.0.3", std::nullopt, std::nullopt, 1}));
+    ASSERT_TRUE(web_state_save(fake.host().app_data_folder,
+                               {"id", "1.1.0.3", std::nullopt, std::nullopt, 1}));
     Runtime runtime(1, 1);
     Router router(runtime);
     register_web_bundle_commands(router, bundles);
@@ -28,7 +28,7 @@ TEST(WebReadyCommand, ConfirmsAndAnswersNull) {
     EXPECT_TRUE(reply.ok);
     EXPECT_EQ(reply.json, "null");
     EXPECT_TRUE(bundles->ready());
-    EXPECT_EQ(web_state_load(fake.host().app_data).attempts, 0u);
+    EXPECT_EQ(web_state_load(fake.host().app_data_folder).attempts, 0u);
 }
 
 TEST(WebReadyCommand, SaveFailureRejectsWithItsMessage) {

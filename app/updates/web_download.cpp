@@ -131,7 +131,7 @@ Result<void> web_download(const WebBundleHost& host, std::string_view url,
     }
     auto archive = fetch_archive(host, std::move(*allowed));
     if (!archive) return std::move(archive).error();
-    auto web_dir = web_bundle_dir(host.app_data);
+    auto web_dir = web_bundle_dir(host.app_data_folder);
     if (!web_dir) return std::move(web_dir).error();
 
     fs::path staging = *web_dir / (".staging-" + std::string(version));
@@ -149,9 +149,9 @@ Result<void> web_download(const WebBundleHost& host, std::string_view url,
     }
     if (auto moved = move_into_place(staging, *web_dir / version); !moved) return moved;
 
-    WebState state = web_state_load(host.app_data);
+    WebState state = web_state_load(host.app_data_folder);
     state.pending = std::string(version);
-    return web_state_save(host.app_data, state);
+    return web_state_save(host.app_data_folder, state);
 }
 
 }  // namespace tv

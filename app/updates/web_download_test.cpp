@@ -68,7 +68,7 @@ class WebDownload : public ::testing::Test {
   protected:
     void SetUp() override {
         fake_.make_bundle("1.1.0.3", "<p>served</p>");
-        ASSERT_TRUE(web_state_save(fake_.host().app_data,
+        ASSERT_TRUE(web_state_save(fake_.host().app_data_folder,
                                    {kIdentity, "1.1.0.3", std::nullopt, "1.1.0.2", 0}));
         served_ = snapshot(fake_.web() / "1.1.0.3");
         state_text_ = read_file(fake_.web() / "web-state.json");
@@ -322,7 +322,7 @@ TEST_F(WebDownload, TwoVersionsThenTheNextStartServesThePendingOne) {
     ASSERT_TRUE(download("1.1.0.5"));
     EXPECT_TRUE(web_bundle_folder_ready(fake_.web() / "1.1.0.4", "1.1.0.4"));
     EXPECT_TRUE(web_bundle_folder_ready(fake_.web() / "1.1.0.5", "1.1.0.5"));
-    EXPECT_EQ(web_state_load(fake_.host().app_data),
+    EXPECT_EQ(web_state_load(fake_.host().app_data_folder),
               (WebState{kIdentity, "1.1.0.3", std::nullopt, "1.1.0.5", 0}));
     EXPECT_EQ(snapshot(fake_.web() / "1.1.0.3"), served_);
 

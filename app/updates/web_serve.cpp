@@ -54,7 +54,7 @@ std::string_view request_path_of(std::string_view request) {
 
 WebResponse serve_bundle(const WebBundles& bundles, const std::string& version,
                          const std::string& path, std::string_view cache) {
-    auto folder = web_bundle_version_valid(bundles.host().app_data, version);
+    auto folder = web_bundle_version_valid(bundles.host().app_data_folder, version);
     if (!folder) return web_bundle_not_found();
     if (auto bytes = read_bundle_file(*folder, path)) {
         return web_bundle_response(200, mime_for_extension(path), cache, std::move(*bytes));

@@ -108,13 +108,14 @@ Result<std::string> serialize_web_state(const WebState& state) {
     return out;
 }
 
-Result<fs::path> web_bundle_dir(const AppDataFolder& app_data) {
-    auto folder = app_data();
+Result<fs::path> web_bundle_dir(const AppDataFolder& app_data_folder) {
+    auto folder = app_data_folder();
     if (!folder) return AppError::storage("无法获取应用数据目录: " + folder.error().message);
     return *folder / "web";
 }
 
-Result<fs::path> web_bundle_version_valid(const AppDataFolder& app_data, std::string_view version) {
+Result<fs::path> web_bundle_version_valid(const AppDataFolder& app_data_folder,
+                                          std::string_view version) {
     bool has_digit = false;
     bool only_digits_and_points = true;
     for (char c : version) {
@@ -124,13 +125,13 @@ Result<fs::path> web_bundle_version_valid(const AppDataFolder& app_data, std::st
     if (version.size() > kMaxVersionName || !has_digit || !only_digits_and_points) {
         return AppError::bad_request("前端包版本号不合法");
     }
-    auto dir = web_bundle_dir(app_data);
+    auto dir = web_bundle_dir(app_data_folder);
     if (!dir) return std::move(dir).error();
     return *dir / std::string(version);
 }
 
-WebState web_state_load(const AppDataFolder& app_data) {
-    auto dir = web_bundle_dir(app_data);
+WebState web_state_load(const AppDataFolder& app_data_folder) {
+    auto dir = web_bundle_dir(app_data_folder);
     if (!dir) return {};
     auto bytes = read_whole_file(*dir / kWebStateFile);
     if (!bytes) return {};
@@ -138,8 +139,8 @@ WebState web_state_load(const AppDataFolder& app_data) {
         .value_or(WebState{});
 }
 
-Result<void> web_state_save(const AppDataFolder& app_data, const WebState& state) {
-    auto dir = web_bundle_dir(app_data);
+Result<void> web_state_save(const AppDataFolder& app_data_folder, const WebState& state) {
+    auto dir = web_bundle_dir(app_data_folder);
     if (!dir) return std::move(dir).error();
     std::error_code error;
     fs::create_directories(*dir, error);
@@ -150,8 +151,8 @@ Result<void> web_state_save(const AppDataFolder& app_data, const WebState& state
     return replace_file(*dir / kWebStateFile, *text, kWebStateTempFile);
 }
 
-std::optional<std::string> web_state_current_version(const AppDataFolder& app_data) {
-    return web_state_load(app_data).current;
+std::optional<std::string> web_state_current_version(const AppDataFolder& app_data_folder) {
+    return web_state_load(app_data_folder).current;
 }
 
 std::string native_version_id(std::string_view app_version, const fs::path& executable) {

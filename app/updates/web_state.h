@@ -39,20 +39,20 @@ Result<std::string> serialize_web_state(const WebState& state);
 using AppDataFolder = std::function<Result<std::filesystem::path>()>;
 
 // The application data folder + "web", not created. Storage, "无法获取应用数据目录: " + cause.
-Result<std::filesystem::path> web_bundle_dir(const AppDataFolder& app_data);
+Result<std::filesystem::path> web_bundle_dir(const AppDataFolder& app_data_folder);
 
 // The bundle folder for a name of 1 to 32 ASCII digits and '.' with at least one digit;
 // BadRequest "前端包版本号不合法" otherwise (tested before the web folder is resolved).
-Result<std::filesystem::path> web_bundle_version_valid(const AppDataFolder& app_data,
+Result<std::filesystem::path> web_bundle_version_valid(const AppDataFolder& app_data_folder,
                                                        std::string_view version);
 
 // The stored record, or the default record on any failure; never reports one.
-WebState web_state_load(const AppDataFolder& app_data);
+WebState web_state_load(const AppDataFolder& app_data_folder);
 
 // Replaces "web-state.json" through its temporary file web-state.tmp (replace_file).
-Result<void> web_state_save(const AppDataFolder& app_data, const WebState& state);
+Result<void> web_state_save(const AppDataFolder& app_data_folder, const WebState& state);
 
-std::optional<std::string> web_state_current_version(const AppDataFolder& app_data);
+std::optional<std::string> web_state_current_version(const AppDataFolder& app_data_folder);
 
 // app_version + "#" + mtime seconds + "-" + size of the executable; the stamp is empty when its
 // metadata cannot be read or its mtime lies before 1970.

@@ -75,75 +75,75 @@ TEST(SerializeWebState, FixedOrderAndForm) {
 
 TEST(WebStateFile, MissingFileLoadsTheDefault) {
     FakeHost fake;
-    EXPECT_EQ(web_state_load(fake.host().app_data), WebState{});
+    EXPECT_EQ(web_state_load(fake.host().app_data_folder), WebState{});
 }
 
 TEST(WebStateFile, SaveWritesThroughTheTemporaryFile) {
     FakeHost fake;
-    auto app_data = fake.host().app_data;
-    ASSERT_TRUE(web_state_save(app_data, {}));
+    auto app_data_folder = fake.host().app_data_folder;
+    ASSERT_TRUE(web_state_save(app_data_folder, {}));
     EXPECT_EQ(read_file(fake.web() / "web-state.json"), *serialize_web_state({}));
     EXPECT_FALSE(std::filesystem::exists(fake.web() / "web-state.tmp"));
 
     WebState state{"id", "1.1.0.3", std::nullopt, std::nullopt, 1};
-    ASSERT_TRUE(web_state_save(app_data, state));
-    EXPECT_EQ(web_state_load(app_data), state);
-    EXPECT_EQ(web_state_current_version(app_data), "1.1.0.3");
+    ASSERT_TRUE(web_state_save(app_data_folder, state));
+    EXPECT_EQ(web_state_load(app_data_folder), state);
+    EXPECT_EQ(web_state_current_version(app_data_folder), "1.1.0.3");
 }
 
 TEST(WebStateFile, UnreadableFileLoadsTheDefault) {
     FakeHost fake;
     write_file(fake.web() / "web-state.json", R"({"attempts": 1.5})");
-    EXPECT_EQ(web_state_load(fake.host().app_data), WebState{});
+    EXPECT_EQ(web_state_load(fake.host().app_data_folder), WebState{});
     std::filesystem::remove(fake.web() / "web-state.json");
     std::filesystem::create_directories(fake.web() / "web-state.json");
-    EXPECT_EQ(web_state_load(fake.host().app_data), WebState{});
+    EXPECT_EQ(web_state_load(fake.host().app_data_folder), WebState{});
     std::filesystem::remove(fake.web() / "web-state.json");
     ASSERT_EQ(::mkfifo((fake.web() / "web-state.json").c_str(), 0600), 0);
-    EXPECT_EQ(web_state_load(fake.host().app_data), WebState{});  // not waited on
+    EXPECT_EQ(web_state_load(fake.host().app_data_folder), WebState{});  // not waited on
 }
 
 TEST(WebStateFile, FailedSaveKeepsTheOldFile) {
     FakeHost fake;
-    auto app_data = fake.host().app_data;
-    ASSERT_TRUE(web_state_save(app_data, named("old")));
+    auto app_data_folder = fake.host().app_data_folder;
+    ASSERT_TRUE(web_state_save(app_data_folder, named("old")));
     std::filesystem::create_directories(fake.web() / "web-state.tmp");  // cannot be opened
-    auto saved = web_state_save(app_data, named("new"));
+    auto saved = web_state_save(app_data_folder, named("new"));
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().kind, ErrorKind::Io);
     EXPECT_EQ(saved.error().message, "Is a directory (os error 21)");
-    EXPECT_EQ(web_state_load(app_data).native_version, "old");
+    EXPECT_EQ(web_state_load(app_data_folder).native_version, "old");
 }
 
 TEST(WebBundleDir, ResolutionFailure) {
     FakeHost fake;
     fake.data_available = false;
-    auto app_data = fake.host().app_data;
-    auto dir = web_bundle_dir(app_data);
+    auto app_data_folder = fake.host().app_data_folder;
+    auto dir = web_bundle_dir(app_data_folder);
     EXPECT_EQ(dir.error(), AppError::storage("无法获取应用数据目录: no data folder"));
-    EXPECT_EQ(web_state_save(app_data, {}).error(), dir.error());
-    EXPECT_EQ(web_state_load(app_data), WebState{});
+    EXPECT_EQ(web_state_save(app_data_folder, {}).error(), dir.error());
+    EXPECT_EQ(web_state_load(app_data_folder), WebState{});
     // The name is tested before the folder is resolved.
-    EXPECT_EQ(web_bundle_version_valid(app_data, "x").error(),
+    EXPECT_EQ(web_bundle_version_valid(app_data_folder, "x").error(),
               AppError::bad_request("前端包版本号不合法"));
-    EXPECT_EQ(web_bundle_version_valid(app_data, "1.1.0.3").error(), dir.error());
+    EXPECT_EQ(web_bundle_version_valid(app_data_folder, "1.1.0.3").error(), dir.error());
 }
 
 TEST(WebBundleVersionValid, Names) {
     FakeHost fake;
-    auto app_data = fake.host().app_data;
+    auto app_data_folder = fake.host().app_data_folder;
     for (const char* good : {"1.1.0.3", "1.1.0.", "7", "1..2"}) {
-        auto folder = web_bundle_version_valid(app_data, good);
+        auto folder = web_bundle_version_valid(app_data_folder, good);
         ASSERT_TRUE(folder) << good;
         EXPECT_EQ(*folder, fake.web() / good);
     }
     for (std::string bad :
          std::vector<std::string>{"", ".", "..", "...", "1.1.0.3a", "1/2", std::string(33, '1')}) {
-        EXPECT_EQ(web_bundle_version_valid(app_data, bad).error(),
+        EXPECT_EQ(web_bundle_version_valid(app_data_folder, bad).error(),
                   AppError::bad_request("前端包版本号不合法"))
             << bad;
     }
-    EXPECT_TRUE(web_bundle_version_valid(app_data, std::string(32, '1')));
+    EXPECT_TRUE(web_bundle_version_valid(app_data_folder, std::string(32, '1')));
 }
 
 TEST(NativeVersionId, StampFromTheExecutable) {
