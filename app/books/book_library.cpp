@@ -103,12 +103,19 @@ Result<std::string> book_resolve_path(const Json& params, const Json& library) {
     return AppError::bad_request("请先添加棋库");
 }
 
-void fill_library_at_startup(JsonStore& library, const std::filesystem::path& resources) {
-    if (!empty_or_no_list(library.value)) return;
+Result<void> fill_library_at_startup(Guarded<JsonStore>& library,
+                                     const std::filesystem::path& resources) {
+    {
+        auto part = library.lock();
+        if (!part || !empty_or_no_list((**part).value)) return {};
+    }
     auto records = book_list_dir(resources);
-    if (!records) return;
+    if (!records) return std::move(records).error();
     // A list that is missing or no array is refused here and stays as it is.
-    (void)json_array_replace(library, "localLibraries", std::move(*records));
+    if (auto part = library.lock()) {
+        (void)json_array_replace(**part, "localLibraries", std::move(*records));
+    }
+    return {};
 }
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/app_error.h"
+#include "app/shell/guarded.h"
 #include "app/shell/json_store.h"
 
 namespace tv {
@@ -24,7 +25,9 @@ Result<void> book_scan_dir(const std::filesystem::path& folder, std::vector<Json
 Result<std::string> book_resolve_path(const Json& params, const Json& library);
 
 // The start-up step: when `localLibraries` is missing, not an array or empty, stores the scan of
-// the books folder in its place. Neither a failed scan nor a failed store stops anything.
-void fill_library_at_startup(JsonStore& library, const std::filesystem::path& resources);
+// the books folder in its place. The scan runs without the part's lock; its failure is returned
+// and ends start-up. A poisoned lock or a failed store leaves the part as it is.
+Result<void> fill_library_at_startup(Guarded<JsonStore>& library,
+                                     const std::filesystem::path& resources);
 
 }  // namespace tv

@@ -147,16 +147,48 @@ TEST_F(BookLibraryTest, TheStartUpScanFillsAnEmptyListOnceAndLeavesAFullOneAlone
         {Json::array(), Json::array()},
     };
     for (const Case& c : cases) {
-        JsonStore library{folder_.path() / "library.json", c.stored};
-        fill_library_at_startup(library, folder_.path());
-        EXPECT_EQ(library.value, c.after) << c.stored;
+        Guarded<JsonStore> library(JsonStore{folder_.path() / "library.json", c.stored});
+        EXPECT_TRUE(fill_library_at_startup(library, folder_.path()).ok());
+        EXPECT_EQ((**library.lock()).value, c.after) << c.stored;
     }
-    JsonStore library{folder_.path() / "library.json", {{"localLibraries", Json::array()}}};
-    fill_library_at_startup(library, folder_.path());
-    EXPECT_EQ(Json::parse(read_file(folder_.path() / "library.json")), library.value);
+    Guarded<JsonStore> library(
+        JsonStore{folder_.path() / "library.json", {{"localLibraries", Json::array()}}});
+    ASSERT_TRUE(fill_library_at_startup(library, folder_.path()).ok());
+    EXPECT_EQ(Json::parse(read_file(folder_.path() / "library.json")), (**library.lock()).value);
     book("b.obk");
-    fill_library_at_startup(library, folder_.path());
-    EXPECT_EQ(library.value["localLibraries"], scanned);
+    ASSERT_TRUE(fill_library_at_startup(library, folder_.path()).ok());
+    EXPECT_EQ((**library.lock()).value["localLibraries"], scanned);
+}
+
+TEST_F(BookLibraryTest, AFailedStartUpScanIsReturnedOnlyWhenTheListNeededIt) {
+    write_file(books(), "not a folder");
+    struct Case {
+        Json stored;
+        std::string error;  // "" when nothing was scanned
+    } cases[] = {
+        {{{"localLibraries", Json::array()}}, "读取目录失败: Not a directory (os error 20)"},
+        {{{"other", 1}}, "读取目录失败: Not a directory (os error 20)"},
+        {{{"localLibraries", {{{"path", "/mine.obk"}}}}}, ""},
+    };
+    for (const Case& c : cases) {
+        Guarded<JsonStore> library(JsonStore{folder_.path() / "library.json", c.stored});
+        auto filled = fill_library_at_startup(library, folder_.path());
+        if (c.error.empty()) {
+            EXPECT_TRUE(filled.ok()) << c.stored;
+        } else {
+            EXPECT_EQ(error_of(filled), c.error) << c.stored;
+        }
+        EXPECT_EQ((**library.lock()).value, c.stored);
+    }
+    // A poisoned part is left alone without a scan.
+    Guarded<JsonStore> poisoned(
+        JsonStore{folder_.path() / "library.json", {{"localLibraries", Json::array()}}});
+    try {
+        auto guard = poisoned.lock();
+        throw std::runtime_error("failed inside");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(fill_library_at_startup(poisoned, folder_.path()).ok());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace tv {
 
 namespace {
 
-const EmbeddedAsset* find_asset(AssetTable table, std::string_view key) {
+const EmbeddedAsset* find_asset(EmbeddedAssetTable table, std::string_view key) {
     auto it =
         std::lower_bound(table.begin(), table.end(), key,
                          [](const EmbeddedAsset& a, std::string_view k) { return a.key < k; });
@@ -59,7 +59,7 @@ std::string key_of(std::string_view path) {
     return key.empty() ? std::string("/index.html") : key;
 }
 
-std::optional<EmbeddedFile> load(AssetTable table, std::string key) {
+std::optional<EmbeddedFile> load(EmbeddedAssetTable table, std::string key) {
     const EmbeddedAsset* asset = find_asset(table, key);
     if (asset == nullptr) return std::nullopt;
     auto bytes = decompress(asset->data);
@@ -69,7 +69,7 @@ std::optional<EmbeddedFile> load(AssetTable table, std::string key) {
 }
 
 // The path after its trailing '/' was dropped and its escapes decoded.
-std::optional<EmbeddedFile> lookup_decoded(AssetTable table, std::string_view path) {
+std::optional<EmbeddedFile> lookup_decoded(EmbeddedAssetTable table, std::string_view path) {
     if (path.empty()) path = "index.html";
     if (path.starts_with('/')) path.remove_prefix(1);
     std::string key = key_of(path);
@@ -81,18 +81,20 @@ std::optional<EmbeddedFile> lookup_decoded(AssetTable table, std::string_view pa
 
 }  // namespace
 
-std::optional<Bytes> find_embedded_file(std::string_view key, AssetTable table) {
+std::optional<Bytes> find_embedded_file(std::string_view key, EmbeddedAssetTable table) {
     const EmbeddedAsset* asset = find_asset(table, key);
     if (asset == nullptr) return std::nullopt;
     return decompress(asset->data);
 }
 
-std::optional<EmbeddedFile> lookup_embedded_path(std::string_view decoded_path, AssetTable table) {
+std::optional<EmbeddedFile> lookup_embedded_path(std::string_view decoded_path,
+                                                 EmbeddedAssetTable table) {
     if (decoded_path.ends_with('/')) decoded_path.remove_suffix(1);
     return lookup_decoded(table, decoded_path);
 }
 
-std::optional<EmbeddedFile> resolve_embedded_path(std::string_view request_path, AssetTable table) {
+std::optional<EmbeddedFile> resolve_embedded_path(std::string_view request_path,
+                                                  EmbeddedAssetTable table) {
     if (request_path.ends_with('/')) request_path.remove_suffix(1);
     return lookup_decoded(table, decode_url_path(request_path));
 }

@@ -17,17 +17,17 @@ struct EmbeddedAsset {
     std::string_view data;  // the whole file as one Brotli stream
 };
 
+using EmbeddedAssetTable = std::span<const EmbeddedAsset>;
+
 // The generated table, sorted by key in byte order.
-std::span<const EmbeddedAsset> embedded_asset_table();
+EmbeddedAssetTable embedded_asset_table();
 
 using Bytes = std::vector<std::uint8_t>;
 
 // The decompressed file under exactly this key, or nothing.
 // Every lookup searches `table`, the generated one unless a test hands its own.
-using AssetTable = std::span<const EmbeddedAsset>;
-
 std::optional<Bytes> find_embedded_file(std::string_view key,
-                                        AssetTable table = embedded_asset_table());
+                                        EmbeddedAssetTable table = embedded_asset_table());
 
 struct EmbeddedFile {
     std::string key;
@@ -39,10 +39,10 @@ struct EmbeddedFile {
 // path names "index.html") and looked up with the fallbacks: the key, key + ".html",
 // key + "/index.html", then "/index.html". Nothing only when the entry page is missing.
 std::optional<EmbeddedFile> lookup_embedded_path(std::string_view decoded_path,
-                                                 AssetTable table = embedded_asset_table());
+                                                 EmbeddedAssetTable table = embedded_asset_table());
 
 // The same for a path taken from a request URL: percent escapes are decoded first.
-std::optional<EmbeddedFile> resolve_embedded_path(std::string_view request_path,
-                                                  AssetTable table = embedded_asset_table());
+std::optional<EmbeddedFile> resolve_embedded_path(
+    std::string_view request_path, EmbeddedAssetTable table = embedded_asset_table());
 
 }  // namespace tv

@@ -100,7 +100,7 @@ TEST_F(FixtureTable, PercentEscapesAreDecodedOnlyOnRequestPaths) {
 }
 
 TEST(EmbeddedTable, NothingWithoutAnEntryPage) {
-    EXPECT_FALSE(resolve_embedded_path("/index.html", AssetTable{}));
+    EXPECT_FALSE(resolve_embedded_path("/index.html", EmbeddedAssetTable{}));
 }
 
 TEST(EmbeddedTable, CorruptStreamIsNotAFile) {

@@ -51,19 +51,17 @@ Result<void> DesktopApp::setup_app() {
     install_crash_hook(exe_dir() / "logs");
 
     state_ = new_app_state(dirs_.data, &runtime_);
-    if (auto detect = build_detect_state(*state_, dirs_.data / "storage"); !detect) {
-        fatal(detect.error().message);
-    }
-    if (auto resources = resource_dir(); resources) {
-        if (auto library = state_->library_store.lock()) {
-            fill_library_at_startup(**library, *resources);
-        }
-    }
     router_.manage(state_);
 
     auto resources = resource_dir();
     if (!resources) fatal("无法获取资源目录");
     merge_engine_list_at_startup(*state_, *resources);
+    if (auto filled = fill_library_at_startup(state_->library_store, *resources); !filled) {
+        fatal("扫描开局库失败: " + filled.error().debug());
+    }
+    if (auto detect = build_detect_state(*state_, dirs_.data / "storage"); !detect) {
+        fatal(detect.error().message);
+    }
 
     std::error_code ec;
     PathContext paths{dirs_, exe_dir(), std::filesystem::current_path(ec)};

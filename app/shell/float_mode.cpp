@@ -74,7 +74,7 @@ nlohmann::json window_state_json(const nlohmann::json& doc) {
     };
 }
 
-std::optional<double> saved_float_width(const nlohmann::json& doc, std::optional<double> scale) {
+std::optional<double> float_width(const nlohmann::json& doc, std::optional<double> scale) {
     auto width = non_negative_integer(doc, "floatW");
     if (!width || !scale || !std::isfinite(*scale) || *scale <= 0) return std::nullopt;
     return std::clamp(static_cast<double>(*width) / *scale, kFloatMinWidth, kFloatMaxWidth);

@@ -37,6 +37,6 @@ nlohmann::json window_state_json(const nlohmann::json& doc);
 
 // The saved float width in logical pixels, clamped to the float limits; none without a saved
 // width or a usable scale factor.
-std::optional<double> saved_float_width(const nlohmann::json& doc, std::optional<double> scale);
+std::optional<double> float_width(const nlohmann::json& doc, std::optional<double> scale);
 
 }  // namespace tv

@@ -136,7 +136,7 @@ TEST(FloatMode, TheSavedFloatWidthIsLogicalAndClamped) {
         {"null", 1.0, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(saved_float_width(json::parse(c.doc), c.scale), c.width) << c.doc;
+        EXPECT_EQ(float_width(json::parse(c.doc), c.scale), c.width) << c.doc;
     }
 }
 

@@ -91,7 +91,7 @@ void Router::set_app(AppHandle* app) {
     app_.store(app);
 }
 
-bool Router::dispatch(std::string_view name, CallBody&& body, Responder&& respond) {
+bool Router::dispatch_invoke(std::string_view name, CallBody&& body, Responder&& respond) {
     auto found = commands_.find(name);
     if (found == commands_.end()) return false;
     std::shared_ptr<const Command> command = found->second;
@@ -109,7 +109,7 @@ bool Router::dispatch(std::string_view name, CallBody&& body, Responder&& respon
 }
 
 void Router::invoke(std::string_view name, CallBody body, Responder respond) {
-    if (!dispatch(name, std::move(body), std::move(respond))) {
+    if (!dispatch_invoke(name, std::move(body), std::move(respond))) {
         respond({false, compact_json(command_not_found_text(name))});
     }
 }

@@ -82,8 +82,8 @@ class Router {
     // through `respond` (inline rows before returning, task rows later from a worker thread) and
     // returns true. Any other name, a row whose family is not built included, is left untouched
     // and false is returned: the caller rejects it with command_not_found_text.
-    bool dispatch(std::string_view name, CallBody&& body, Responder&& respond);
-    // dispatch, answering names it does not handle with command_not_found_text itself.
+    bool dispatch_invoke(std::string_view name, CallBody&& body, Responder&& respond);
+    // dispatch_invoke, answering names it does not handle with command_not_found_text itself.
     void invoke(std::string_view name, CallBody body, Responder respond);
 
   private:

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 std::optional<Reply> call(Router& router, std::string_view name, CallBody body) {
     auto reply = std::make_shared<std::promise<Reply>>();
     std::future<Reply> future = reply->get_future();
-    if (!router.dispatch(name, std::move(body), [reply](Reply r) { reply->set_value(r); })) {
+    if (!router.dispatch_invoke(name, std::move(body), [reply](Reply r) { reply->set_value(r); })) {
         return std::nullopt;
     }
     if (future.wait_for(5s) != std::future_status::ready) return Reply{false, "timed out"};
@@ -273,7 +273,7 @@ TEST_F(RouterTest, InlineRowsAnswerBeforeDispatchReturnsAndTaskRowsOnAWorker) {
                    done(Json(2));
                });
     bool answered = false;
-    ASSERT_TRUE(router.dispatch("test_inline", Json(), [&](Reply) { answered = true; }));
+    ASSERT_TRUE(router.dispatch_invoke("test_inline", Json(), [&](Reply) { answered = true; }));
     EXPECT_TRUE(answered);
     EXPECT_EQ(inline_thread, caller);
     ASSERT_TRUE(call(router, "test_task", Json())->ok);
@@ -310,8 +310,8 @@ TEST_F(RouterTest, TwoCallsFinishInTheOrderOfTheirOwnWork) {
         };
     };
     auto both = answers->both.get_future();
-    ASSERT_TRUE(router.dispatch("test_long", Json::object(), record("long")));
-    ASSERT_TRUE(router.dispatch("test_short", Json::object(), record("short")));
+    ASSERT_TRUE(router.dispatch_invoke("test_long", Json::object(), record("long")));
+    ASSERT_TRUE(router.dispatch_invoke("test_short", Json::object(), record("short")));
     ASSERT_EQ(both.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(both.get(), (std::vector<std::string>{"short", "long"}));
 }

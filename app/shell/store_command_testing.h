@@ -31,7 +31,8 @@ class StoreCommandTest : public ::testing::Test {
     Reply call(std::string_view name, const std::string& body) {
         auto reply = std::make_shared<std::promise<Reply>>();
         auto future = reply->get_future();
-        if (!router.dispatch(name, Json::parse(body), [reply](Reply r) { reply->set_value(r); })) {
+        if (!router.dispatch_invoke(name, Json::parse(body),
+                                    [reply](Reply r) { reply->set_value(r); })) {
             return {false, "not handled"};
         }
         if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {

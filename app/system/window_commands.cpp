@@ -87,7 +87,7 @@ void register_window_commands(Router& router, std::shared_ptr<MainWindowState> m
     router.handle(
         "os_get_float_width",
         on_main_window(main, [main](AppHandle&, ShellWindow& window, const Args&) -> Result<Json> {
-            auto width = saved_float_width(main->store.document(), scale_of(window));
+            auto width = float_width(main->store.document(), scale_of(window));
             return width ? Json(*width) : Json(nullptr);
         }));
 

@@ -67,7 +67,8 @@ WebResponse serve_bundle(const WebBundles& bundles, const std::string& version,
     return web_bundle_not_found();
 }
 
-WebResponse serve_embedded(const std::string& path, std::string_view cache, AssetTable table) {
+WebResponse serve_embedded(const std::string& path, std::string_view cache,
+                           EmbeddedAssetTable table) {
     // The path is decoded already: the lookup must not decode it a second time.
     std::string_view key = path.find('.') != std::string::npos ? path : kBundleEntryPage;
     if (auto file = lookup_embedded_path(key, table)) {
@@ -108,7 +109,7 @@ WebResponse web_bundle_not_found() {
 }
 
 WebResponse web_bundle_serve(const WebBundles& bundles, std::string_view request,
-                             AssetTable embedded) {
+                             EmbeddedAssetTable embedded) {
     auto path = web_bundle_request_path(request_path_of(request));
     if (!path) return web_bundle_not_found();
     std::string_view cache = path->ends_with(".html") ? kCachePage : kCacheImmutable;

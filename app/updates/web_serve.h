@@ -38,6 +38,6 @@ WebResponse web_bundle_not_found();
 // Answers one request. `request` is the request's URI ("tvweb://localhost/a.js?v=2") or its path
 // ("/a.js"); only the path is used, its query and fragment dropped.
 WebResponse web_bundle_serve(const WebBundles& bundles, std::string_view request,
-                             AssetTable embedded = embedded_asset_table());
+                             EmbeddedAssetTable embedded = embedded_asset_table());
 
 }  // namespace tv

@@ -36,8 +36,8 @@ struct TierEntry {
 };
 
 #define JQ_TIER_ROW(ns) {jq_tier_main_##ns, __start_jq_init_##ns, __stop_jq_init_##ns},
-const TierEntry tier_table[] = {JQ_TIER_BUILDS(JQ_TIER_ROW)};
-static_assert(std::size(tier_table) == jq::kTierCount);
+const TierEntry TierTable[] = {JQ_TIER_BUILDS(JQ_TIER_ROW)};
+static_assert(std::size(TierTable) == jq::kTierCount);
 
 int tier_main(int argc, char** argv) {
     const jq::TierDetection detected = jq::detect_tiers(jq::read_cpuid());
@@ -48,7 +48,7 @@ int tier_main(int argc, char** argv) {
         std::fputs(jq::print_tier_text(detected, choice.tier).c_str(), stdout);
         return 0;
     }
-    const TierEntry& tier = tier_table[choice.tier];
+    const TierEntry& tier = TierTable[choice.tier];
     for (InitSlot* slot = tier.init_end; slot != tier.init_begin;) {
         --slot;
         if (*slot) (*slot)();

@@ -130,7 +130,7 @@ End game_end(Position& view, int ply, int maxply, int legal_count) {
 
 }  // namespace
 
-int play_one(const SelfplayConfig& config, std::uint64_t seed, Searcher* searchers[2],
+int play_one(const Config& config, std::uint64_t seed, Searcher* searchers[2],
              std::vector<TrainRecord>& records) {
     std::mt19937_64 rng(seed);
     Position views[2];
@@ -193,7 +193,7 @@ int play_one(const SelfplayConfig& config, std::uint64_t seed, Searcher* searche
 namespace {
 
 struct Run {
-    SelfplayConfig config;
+    Config config;
     std::FILE* file = nullptr;
     std::mutex file_mutex;
     std::atomic<int> next_game{0};
@@ -230,7 +230,7 @@ bool write_game(Run& run, const std::vector<TrainRecord>& records) {
 }
 
 void selfplay_worker(Run& run) {
-    const SelfplayConfig& config = run.config;
+    const Config& config = run.config;
     std::unique_ptr<Searcher> red, black;
     try {
         red = std::make_unique<Searcher>(std::uint64_t(config.hash));
@@ -263,7 +263,7 @@ void selfplay_worker(Run& run) {
 }
 
 // Reads the settings; false when the command must end (a net that does not load).
-bool read_config(std::istream& args, SelfplayConfig& c) {
+bool read_config(std::istream& args, Config& c) {
     const auto number = [&](auto& field) {
         if (args >> field) return true;
         field = 0;
@@ -314,7 +314,7 @@ void cmd_selfplay(Engine& engine, std::istream& args) {
     Run run;
     if (!read_config(args, run.config)) return;
     if (engine.require_net()) return;
-    const SelfplayConfig& config = run.config;
+    const Config& config = run.config;
     run.file = open_utf8(config.out, "ab");
     if (!run.file) return println_formatted("info string cannot open %s", config.out.c_str());
     run.start_ns = monotonic_ns();

@@ -38,7 +38,8 @@ std::array<std::uint8_t, kTrainRecordSize> record_bytes(const TrainRecord& r);
 // A record of view `view` before `move` is played, from its search's result.
 TrainRecord make_record(const Position& view, const SearchResult& result, Move move, int ply);
 
-struct SelfplayConfig {
+// The settings of one selfplay command.
+struct Config {
     std::int32_t games = 100;
     std::int64_t nodes = 5000;
     std::int32_t depth = 0;
@@ -65,7 +66,7 @@ using Deal = std::array<std::array<int, 90>, 2>;
 Deal deal_identities(const Position& start, std::mt19937_64& rng);
 
 // Plays one game with `searchers` (red's, black's) and appends its records; the result for red.
-int play_one(const SelfplayConfig& config, std::uint64_t seed, Searcher* searchers[2],
+int play_one(const Config& config, std::uint64_t seed, Searcher* searchers[2],
              std::vector<TrainRecord>& records);
 
 // selfplay [games N] [nodes N] [depth N] [threads N] [seed N] [random N] [hash N] [maxply N]

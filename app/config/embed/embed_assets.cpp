@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         source << ", {kData" << i << ", sizeof kData" << i << " - 1}},\n";
     }
     source << "};\n\n}  // namespace\n\n"
-           << "std::span<const EmbeddedAsset> embedded_asset_table() { return kTable; }\n\n"
+           << "EmbeddedAssetTable embedded_asset_table() { return kTable; }\n\n"
            << "}  // namespace tv\n";
 
     std::ostringstream manifest;

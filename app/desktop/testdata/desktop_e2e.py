@@ -144,6 +144,9 @@ tick();
 """
 
 
+BOOKS_FAILURE = '扫描开局库失败: Sqlite("读取目录失败: Not a directory (os error 20)")'
+
+
 def check_start_ups(program, driver_binary, env):
     """Start-ups beside the main session: failures with their texts, a taken shortcut, a scaled
     screen and a restart."""
@@ -152,6 +155,9 @@ def check_start_ups(program, driver_binary, env):
     results.append(check("a log folder that cannot be made ends start-up with its text",
                          code != 0 and "app.log 初始化失败" in stderr and not crash,
                          (code, stderr, crash)))
+    code, stderr, crash = fatal_start_text(program, env, blocked="books")
+    results.append(check("a books folder that cannot be listed ends start-up with its text",
+                         code != 0 and crash and BOOKS_FAILURE in stderr, (code, stderr, crash)))
     code, stderr = start_without_display(program, env)
     results.append(check("without a display start-up ends with its text",
                          code != 0 and

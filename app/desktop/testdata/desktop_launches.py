@@ -60,15 +60,20 @@ def start_with_ctrl_f5_taken(program, env):
     return running, text
 
 
-def fatal_start_text(program, env):
-    """Starts a copy of the program whose log folder cannot be made; returns its exit code,
-    standard error and whether a crash log appeared."""
+def fatal_start_text(program, env, blocked="logs"):
+    """Starts a copy of the program, the first instance with data of its own, beside a file
+    named `blocked` where it expects a folder; returns its exit code, standard error and whether
+    a crash log appeared."""
     with tempfile.TemporaryDirectory() as folder:
         copy = os.path.join(folder, os.path.basename(program))
         shutil.copy2(program, copy)
-        with open(os.path.join(folder, "logs"), "w"):
+        with open(os.path.join(folder, blocked), "w"):
             pass
-        run = subprocess.run([copy], cwd=folder, env=env, timeout=STEP_TIMEOUT,
+        own = dict(env)
+        for var in ("XDG_RUNTIME_DIR", "XDG_DATA_HOME"):
+            own[var] = os.path.join(folder, var.lower())
+            os.makedirs(own[var], mode=0o700)
+        run = subprocess.run([copy], cwd=folder, env=own, timeout=STEP_TIMEOUT,
                              capture_output=True)
         crash = any(os.path.exists(os.path.join(folder, p, "crash.log")) for p in ("", "logs"))
         return run.returncode, run.stderr.decode(errors="replace"), crash

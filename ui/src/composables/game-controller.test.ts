@@ -359,7 +359,7 @@ describe('book hits of the bridge', () => {
     const { made, game, fen } = await connectedXiangqi();
     const engine = useEngineFront().service;
     engine.engineId = 'e1';
-    vi.spyOn(engine.api, 'isAlive').mockResolvedValue(true);
+    vi.spyOn(engine.engineApi, 'isAlive').mockResolvedValue(true);
     const search = vi.spyOn(engine, 'search').mockResolvedValue({ bestmove: 'h2e2', ponder: null, score: { cp: 40 }, depth: 10, time: 5, infos: [] });
     made.options!.callbacks.onAnalysis!(hit(fen) as never);
     await vi.advanceTimersByTimeAsync(0);

@@ -223,7 +223,7 @@ export function createGameController(deps: ControllerDeps = {}) {
     const node = game?.node();
     if (!game || !node?.notation || positionFen(game.position) !== fen) return;
     const engine = useEngineFront().service;
-    const alive = !!engine.engineId && (await engine.api.isAlive().catch(() => false));
+    const alive = !!engine.engineId && (await engine.engineApi.isAlive().catch(() => false));
     const time = bridgeSettings().analysis.time ?? defaultTimeScheme();
     await scoreBookMove(engine, alive, node, fen, time, (text, error) => console.warn(text, error));
   }

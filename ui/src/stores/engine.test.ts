@@ -53,7 +53,7 @@ describe('engine store', () => {
 
   it('keeps the list of the last reload when an earlier one answers later', async () => {
     const store = useEngineStore();
-    const api = useEngineFront().service.api;
+    const api = useEngineFront().service.engineApi;
     const list = api.list.bind(api);
     let calls = 0;
     vi.spyOn(api, 'list').mockImplementation(async () => {

@@ -56,7 +56,7 @@ export const useEngineStore = defineStore('engine', {
 
     async reload() {
       const mine = ++reloads;
-      const list = await useEngineFront().service.api.list();
+      const list = await useEngineFront().service.engineApi.list();
       if (mine !== reloads) return;
       this.engines = list;
       const settings = useSettingsStore();
@@ -92,7 +92,7 @@ export const useEngineStore = defineStore('engine', {
 
     async saveList(records: EngineRecord[]) {
       // Plain data, not the store's proxies.
-      await useEngineFront().service.api.saveBatch(JSON.parse(JSON.stringify(records)));
+      await useEngineFront().service.engineApi.saveBatch(JSON.parse(JSON.stringify(records)));
       await this.reload();
     },
 

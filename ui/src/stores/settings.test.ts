@@ -168,15 +168,29 @@ describe('start repairs and migrations', () => {
 describe('time schemes', () => {
   it('refuses to remove the only scheme', async () => {
     const store = await started({});
-    expect(() => store.removeTimeScheme('timeDefault')).toThrow('至少保留一套时间方案');
+    expect(() => store.remove('timeDefault')).toThrow('至少保留一套时间方案');
   });
 
   it('removing the active scheme makes the first one active', async () => {
     const store = await started({});
-    store.upsertTimeScheme({ ...defaultTimeScheme(), id: 'fast', name: '快棋', searchFlags: 0 });
-    store.setActiveTimeScheme('fast');
+    store.upsert({ ...defaultTimeScheme(), id: 'fast', name: '快棋', searchFlags: 0 });
+    store.setActive('fast');
     expect(activeTimeScheme(store.document())).toMatchObject({ id: 'fast', searchFlags: 1 });
-    store.removeTimeScheme('fast');
+    store.remove('fast');
     expect(activeTimeScheme(store.document()).id).toBe('timeDefault');
+  });
+});
+
+describe('skins', () => {
+  it.each([
+    ['the chosen skins', undefined, 'niupizhi', 'jade'],
+    ['named skins', 'default', 'default', 'default'],
+    ['unknown names, with a warning', '旧皮肤', 'default', 'default'],
+  ])('are read by name: %s', async (_, name, board, piece) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const store = await started({ gameSettings: { boardSkin: 'niupizhi', pieceSkin: 'jade' } });
+    expect([store.getBoardConfig(name).name, store.getPieceConfig(name).name]).toEqual([board, piece]);
+    expect(warn).toHaveBeenCalledTimes(name === '旧皮肤' ? 2 : 0);
+    warn.mockRestore();
   });
 });

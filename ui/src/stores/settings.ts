@@ -3,6 +3,7 @@
 import { defineStore } from 'pinia';
 import { nextTick } from 'vue';
 import { detectionCommands, schemeCommands, settingsCommands, systemCommands } from '../native/wrappers';
+import { boardSkin, pieceSkin, type BoardSkin, type PieceSkin } from '../packages/chess-ui';
 import { setSoundEnabled } from '../sound';
 import { useBridgeSchemeStore } from './bridge-scheme';
 import {
@@ -98,20 +99,30 @@ export const useSettingsStore = defineStore('settings', {
       await detectionCommands.setServer(mode);
     },
 
-    setActiveTimeScheme(id: string) {
+    // Time schemes.
+    setActive(id: string) {
       this.time.activeSchemeId = id;
     },
 
-    upsertTimeScheme(scheme: TimeScheme) {
+    upsert(scheme: TimeScheme) {
       const doc = this.document();
       upsertTimeScheme(doc, scheme);
       this.time = doc.time;
     },
 
-    removeTimeScheme(id: string) {
+    remove(id: string) {
       const doc = this.document();
       removeTimeScheme(doc, id);
       this.time = doc.time;
+    },
+
+    // The skins by name, the chosen ones unless another is named.
+    getBoardConfig(name?: string): BoardSkin {
+      return boardSkin(name ?? this.gameSettings.boardSkin);
+    },
+
+    getPieceConfig(name?: string): PieceSkin {
+      return pieceSkin(name ?? this.gameSettings.pieceSkin);
     },
   },
 });

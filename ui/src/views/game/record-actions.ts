@@ -7,7 +7,6 @@ import { clipboard, fileCommands, systemCommands } from '../../native/wrappers';
 import { gameFromRecord, positionFromFen, recordFromGame, type RecordDocument } from '../../packages/chess-game';
 import { writeManual } from '../../packages/chess-manual';
 import { onDemand } from '../../on-demand';
-import { boardSkin, pieceSkin } from '../../packages/chess-ui';
 import { gifFrames, saveGameGif } from '../../records/gif-export';
 import { openRecordFile, saveRecordFile } from '../../records/record-files';
 import { useGameStore } from '../../stores/game';
@@ -97,12 +96,12 @@ export async function copyRecord(kind: 'pgn' | 'dhtmlxq') {
 export async function exportGif() {
   try {
     const game = useGameStore();
-    const { gameSettings } = useSettingsStore();
+    const settings = useSettingsStore();
     const { frames, warning } = gifFrames(game.game);
     if (warning) toast.warning(warning);
     const look = {
-      boardSkin: boardSkin(gameSettings.boardSkin), pieceSkin: pieceSkin(gameSettings.pieceSkin),
-      flipped: game.flipped, showCoord: !!gameSettings.showCoord,
+      boardSkin: settings.getBoardConfig(), pieceSkin: settings.getPieceConfig(),
+      flipped: game.flipped, showCoord: !!settings.gameSettings.showCoord,
     };
     const share = ref(0);
     let closeNotice: (() => void) | undefined;

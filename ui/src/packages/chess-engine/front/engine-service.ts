@@ -61,8 +61,8 @@ export class EngineService {
   private pending: PendingSearch | null = null;
   private mainLine: InfoRecord | null = null;
 
-  constructor(readonly api: EngineApi) {
-    api.onEngineEvent((line) => this.readLine(line));
+  constructor(readonly engineApi: EngineApi) {
+    engineApi.onEngineEvent((line) => this.readLine(line));
   }
 
   get protocol() {
@@ -83,12 +83,12 @@ export class EngineService {
 
   async switchEngine(engineId: string): Promise<void> {
     if (!engineId) throw new Error('引擎标识不能为空');
-    const record = (await this.api.list()).find((r) => r.engineId === engineId);
+    const record = (await this.engineApi.list()).find((r) => r.engineId === engineId);
     if (!record) throw new Error('引擎配置不存在');
     if (this.engineId) await this.destroy();
     let answer;
     try {
-      answer = await this.api.start(record);
+      answer = await this.engineApi.start(record);
     } catch (error) {
       throw new Error((error as Error)?.message || '启动引擎失败');
     }
@@ -111,8 +111,8 @@ export class EngineService {
       return;
     }
     try {
-      await this.api.send(command);
-      await this.api.send(this.adapter.ready);
+      await this.engineApi.send(command);
+      await this.engineApi.send(this.adapter.ready);
     } catch {
       log.warn('发送 ucinewgame 时通道已断开，将在下次搜索前自动重启引擎');
     }
@@ -136,7 +136,7 @@ export class EngineService {
     this.ponderFen = null;
     const result = new Promise<EngineSearchResult>((resolve) => (this.pending = { resolve }));
     try {
-      for (const line of this.searchLines(fen, options, ponderHit)) await this.api.send(line);
+      for (const line of this.searchLines(fen, options, ponderHit)) await this.engineApi.send(line);
     } catch (error) {
       this.pending = null;
       this.setStatus(EngineStatus.IDLE);
@@ -166,7 +166,7 @@ export class EngineService {
     }
     lines.push(this.adapter.positionLine(fen), this.adapter.goLine({ ...options, ponder: true }));
     try {
-      for (const line of lines) await this.api.send(line);
+      for (const line of lines) await this.engineApi.send(line);
     } catch (error) {
       this.setStatus(EngineStatus.IDLE);
       throw error;
@@ -177,7 +177,7 @@ export class EngineService {
     if (this.status !== EngineStatus.PONDERING) throw new Error(`引擎不在 Ponder 状态，无法发送 ponderhit，当前状态: ${this.status}`);
     this.setStatus(EngineStatus.SEARCHING);
     this.ponderFen = null;
-    await this.api.send(this.adapter.ponderHit);
+    await this.engineApi.send(this.adapter.ponderHit);
   }
 
   async stopPonder(): Promise<void> {
@@ -192,17 +192,17 @@ export class EngineService {
 
   async setOption(values: Record<string, string | number | boolean>): Promise<void> {
     if (!this.engineId) return;
-    for (const [name, value] of Object.entries(values)) await this.api.send(this.adapter.optionLine(name, value));
+    for (const [name, value] of Object.entries(values)) await this.engineApi.send(this.adapter.optionLine(name, value));
   }
 
   probeEngine(path: string): Promise<ProbeAnswer> {
-    return this.api.probe(path);
+    return this.engineApi.probe(path);
   }
 
   async destroy(): Promise<void> {
     this.cancelPending();
     try {
-      await this.api.destroy();
+      await this.engineApi.destroy();
     } catch (error) {
       log.warn('销毁引擎失败', error);
     }
@@ -240,8 +240,8 @@ export class EngineService {
 
   private async ensureAlive() {
     if (this.engineId) {
-      if (!(await this.api.isAlive())) await this.switchEngine(this.engineId);
-    } else if (!(await this.api.isAlive())) {
+      if (!(await this.engineApi.isAlive())) await this.switchEngine(this.engineId);
+    } else if (!(await this.engineApi.isAlive())) {
       throw new Error('引擎未启动');
     }
   }
@@ -268,7 +268,7 @@ export class EngineService {
 
   private async sendStop() {
     try {
-      await this.api.send(this.adapter.stop);
+      await this.engineApi.send(this.adapter.stop);
     } catch {
       log.warn('发送 stop 时通道已断开，将在下次搜索前自动重启引擎');
       this.setStatus(EngineStatus.IDLE);
