@@ -43,7 +43,7 @@ int main() {
     tv::testdata::FakeRecognitionService service;
     tv::VisionSettings settings;
     settings.base_url = service.base_url();
-    settings.key = service.key();
+    settings.vision_key = service.key();
     settings.http.ca_file = tv::testdata::test_certificates().ca_file;
     auto state = tv::build_vision_client(settings);
     if (!state) {

@@ -19,7 +19,7 @@ class FakeBoardReading : public ::testing::Test {
         service_.read_boards();
         VisionSettings settings;
         settings.base_url = service_.base_url();
-        settings.key = service_.key();
+        settings.vision_key = service_.key();
         settings.http.ca_file = testdata::test_certificates().ca_file;
         auto built = build_vision_client(settings);
         ASSERT_TRUE(built);

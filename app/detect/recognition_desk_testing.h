@@ -27,7 +27,7 @@ class RecognitionDesk : public testdata::OnDesk {
     RecognitionDesk() : runtime_(2), router_(runtime_) {
         VisionSettings settings;
         settings.base_url = service_.base_url();
-        settings.key = service_.key();
+        settings.vision_key = service_.key();
         settings.http.ca_file = tv::testdata::test_certificates().ca_file;
         auto built = build_vision_client(settings);
         EXPECT_TRUE(built);

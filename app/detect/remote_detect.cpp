@@ -31,10 +31,10 @@ Result<DetectState> build_vision_client(VisionSettings settings,
 
 Result<Json> detect_board_remote(const DetectState& state, std::string_view image,
                                  const Json* options) {
-    if (!state.vision_base || !state.settings.key || !state.vision_client) {
+    if (!state.vision_base || !state.settings.vision_key || !state.vision_client) {
         return AppError::detect("识别服务未配置");
     }
-    auto sealed = seal_board_image(*state.settings.key, image);
+    auto sealed = seal_board_image(*state.settings.vision_key, image);
     if (!sealed) return std::move(sealed).error();
     std::vector<MultipartPart> parts = {
         {"image", sealed->payload, "board.enc", "application/octet-stream"},

@@ -32,7 +32,7 @@ class RemoteDetect : public ::testing::Test {
     DetectState state(std::chrono::milliseconds timeout = kVisionTimeout) {
         VisionSettings settings;
         settings.base_url = service_.base_url();
-        settings.key = service_.key();
+        settings.vision_key = service_.key();
         settings.http.ca_file = testdata::test_certificates().ca_file;
         auto built = build_vision_client(settings, timeout);
         EXPECT_TRUE(built);
@@ -172,7 +172,7 @@ TEST_F(RemoteDetect, WithoutAddressOrKeyNothingIsSent) {
     for (int missing = 0; missing < 2; ++missing) {
         DetectState detect = state();
         if (missing == 0) detect.vision_base.reset();
-        if (missing == 1) detect.settings.key.reset();
+        if (missing == 1) detect.settings.vision_key.reset();
         EXPECT_EQ(detect_board_remote(detect, "img", nullptr).error(),
                   AppError::detect("识别服务未配置"));
     }

@@ -52,8 +52,8 @@ VisionSettings read_vision_settings(const std::filesystem::path& file, std::stri
     } else {
         bad.push_back("baseUrl");
     }
-    if (auto key = text("key")) settings.key = decode_key(*key);
-    if (!settings.key) bad.push_back("key");
+    if (auto key = text("key")) settings.vision_key = decode_key(*key);
+    if (!settings.vision_key) bad.push_back("key");
     if (auto ca = text("caFile")) settings.http.ca_file = *ca;
     for (const std::string& name : bad) {
         warning += (warning.empty() ? "vision.json: missing or malformed " : ", ") + name;

@@ -17,7 +17,7 @@ using VisionKey = std::array<std::uint8_t, 32>;
 
 struct VisionSettings {
     std::optional<std::string> base_url;  // unset when missing or malformed
-    std::optional<VisionKey> key;         // never logged or returned
+    std::optional<VisionKey> vision_key;  // never logged or returned
     HttpSettings http;
 };
 

@@ -46,7 +46,7 @@ TEST(VisionSettings, ReadFromTheUsersFile) {
         std::string warning;
         VisionSettings settings = read_vision_settings(file, warning);
         EXPECT_EQ(settings.base_url.has_value(), c.base);
-        EXPECT_EQ(settings.key.has_value(), c.key);
+        EXPECT_EQ(settings.vision_key.has_value(), c.key);
         EXPECT_EQ(warning, c.warning);
         EXPECT_EQ(warning.find(kKey), std::string::npos);
     }
@@ -55,7 +55,7 @@ TEST(VisionSettings, ReadFromTheUsersFile) {
                                R"(", "caFile": "/etc/ca.pem"})";
     VisionSettings settings = read_vision_settings(file, warning);
     EXPECT_EQ(settings.http.ca_file, "/etc/ca.pem");
-    EXPECT_EQ((*settings.key)[0], 0xaa);
+    EXPECT_EQ((*settings.vision_key)[0], 0xaa);
     fs::remove_all(scratch);
 }
 
