@@ -111,6 +111,15 @@ const poll = () => {
 poll();
 """
 
+# The engine panel's controls that reach beyond the panel's sides.
+BEYOND_PANEL = """
+const panel = document.querySelector('[data-panel="engine"]').getBoundingClientRect();
+done(['engine-selector', 'threads', 'hash'].filter((name) => {
+  const box = document.querySelector(`[data-control="${name}"]`).getBoundingClientRect();
+  return box.left < panel.left - 0.5 || box.right > panel.right + 0.5;
+}));
+"""
+
 # Closes whatever dialog is open, as a user does: its close button, and "不保存关闭" when it asks
 # about unsaved changes; whether none is left open.
 CLOSE_DIALOGS = """
@@ -190,6 +199,12 @@ def check_engine_list(web, record):
     got = web.run(INPUT_VALUE, '[data-control="engine-selector"] input', "dravonix")
     results.append(check("the game view's engine panel has dravonix chosen for Jieqi",
                          got == "dravonix", got))
+    # Picked again by hand, as a user does.
+    web.click('[data-control="engine-selector"]')
+    web.run(CLICK_TEXT, ".t-select-option", "dravonix")
+    got = web.run(BEYOND_PANEL)
+    results.append(check("with the engine's name shown, its panel's controls fit inside it",
+                         got == [], got))
     got = web.run(WAIT_FOR_VALUE, "engine_is_alive", {}, True)
     results.append(check("the chosen engine runs", got is True, got))
     return results
