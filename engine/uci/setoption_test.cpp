@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/position/position.h"
+#include "engine/search/arith.h"
 #include "engine/search/params.h"
 #include "engine/search/tt.h"
 #include "engine/uci/engine.h"
@@ -82,6 +83,28 @@ TEST(SetOption, ValuesTakeEffectWithinTheirLimits) {
     EXPECT_EQ(set("name lmrbase value 500"), "");
     EXPECT_EQ(jq::LmrBase, 200);
     set("name LmrBase value 50");
+}
+
+// In the engine's own process: a tuning option takes effect before the next search, on fresh
+// histories and an empty table.
+TEST(SetOption, ATuningOptionRebuildsTheReductionsAndEmptiesHistoriesAndTable) {
+    jq::Engine engine;
+    jq::SearcherState& s = engine.searcher.state();
+    const int reduction = jq::lmr_table[10][10];
+    ASSERT_NE(reduction, 3);
+    s.threads[0]->butterfly_history[0][3][4] = 77;
+    s.threads[0]->killers[5][0] = jq::make_move(3, 4);
+    s.table.entries[12345].data = 9;
+    std::istringstream line("name LmrBase value 80");
+    engine.cmd_setoption(line);
+    EXPECT_EQ(jq::LmrBase, 80);
+    EXPECT_EQ(jq::lmr_table[10][10], 3);
+    EXPECT_EQ(s.threads[0]->butterfly_history[0][3][4], 0);
+    EXPECT_EQ(s.threads[0]->killers[5][0], jq::MOVE_NONE);
+    EXPECT_EQ(s.table.entries[12345].data, 0u);
+    std::istringstream back("name LmrBase value 50");
+    engine.cmd_setoption(back);
+    EXPECT_EQ(jq::lmr_table[10][10], reduction);
 }
 
 TEST(SetOption, EvalFileLoadsRefusesOrUnloadsTheNet) {
