@@ -50,17 +50,18 @@ def seed_stores(env, engine):
 
 # What of a view lies outside the window, reaches past what clips it without scrolling (its panel,
 # its dialog), sits out of reach once scrolled to, is drawn over another control or lies under
-# something else. The view is the element of arguments[0], or the dialog or drawer that holds it
-# (arguments[1]), whose header then stays in sight at each control.
+# something else, and what of the texts of arguments[1] breaks onto a second line. The view is the
+# element of arguments[0], or the dialog or drawer that holds it, whose header then stays in sight
+# at each control.
 FIT_FAULTS = """
-const [css, framed, lines] = [arguments[0], arguments[1], arguments[2]];
+const [css, lines] = [arguments[0], arguments[1]];
 const inside = (b, o) => b.top >= o.top - 0.5 && b.left >= o.left - 0.5 &&
   b.bottom <= o.bottom + 0.5 && b.right <= o.right + 0.5;
 const screen = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
 const found = document.querySelector(css);
 if (!found) return done([`${css} not shown`]);
-const view = framed ? found.closest('.t-dialog, .t-drawer__content-wrapper') : found;
-const header = framed && view.querySelector('.t-dialog__header, .t-drawer__header');
+const view = found.closest('.t-dialog, .t-drawer__content-wrapper') ?? found;
+const header = view.querySelector('.t-dialog__header, .t-drawer__header');
 // A control by its own mark or its wrapper's, else by its text.
 const name = (e) => {
   for (const m of [e, e.parentElement]) {
@@ -73,7 +74,7 @@ const faults = [];
 if (!inside(view.getBoundingClientRect(), screen)) faults.push('beyond the window');
 const CONTROLS = '.t-button, .t-input, .t-select, .t-switch, .t-checkbox, .t-radio-button, ' +
   '.t-input-number, .t-textarea, .t-pagination, .t-slider, .t-tabs__nav-item, .t-radio, .t-link, ' +
-  'button, canvas[data-board]';
+  'button, canvas[data-board], [data-item]';
 const controls = [...view.querySelectorAll(CONTROLS)].filter((c) =>
   c.checkVisibility() && c.getBoundingClientRect().width > 0 && !c.parentElement.closest(CONTROLS));
 const scrolls = (e) => [getComputedStyle(e).overflowX, getComputedStyle(e).overflowY]
@@ -134,9 +135,21 @@ for (const e of lines ? view.querySelectorAll(lines) : []) {
 done(faults);
 """
 
-# Closes the drawers that are open, as their close buttons do.
+# Closes the drawers that are open, as their close buttons do, and the board's menu, as a click
+# elsewhere does.
 CLOSE_DRAWERS = """
 for (const b of document.querySelectorAll('.t-drawer__close-btn')) if (b.checkVisibility()) b.click();
+if (document.querySelector('[data-menu="board"]')) document.body.click();
+done(true);
+"""
+
+# Opens the board's menu with the pointer's other button at the board's last point, near the
+# window's bottom right corner.
+BOARD_MENU = """
+const box = document.querySelector('[data-view="game"] canvas[data-board]').getBoundingClientRect();
+document.querySelector('[data-view="game"] canvas[data-board]').dispatchEvent(new MouseEvent(
+  'contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: box.right - 20,
+                   clientY: box.bottom - 20 }));
 done(true);
 """
 
@@ -187,8 +200,8 @@ PANELS = [
     ("status bar", '[data-panel="status"]', None),
 ]
 
-# Each dialog or drawer: the steps that open it from the game view (a title bar menu, a menu item,
-# a control), its element, the element that shows it is up, and the texts in it that keep to one
+# Each dialog, drawer or menu: the steps that open it from the game view (a title bar menu, a menu item,
+# a control, the board's menu), its element, the element that shows it is up, and the texts in it that keep to one
 # line.
 DIALOGS = [
     ("record-list", [("menu", "棋谱"), ("item", "棋谱列表")], '[data-dialog="record-list"]',
@@ -206,12 +219,15 @@ DIALOGS = [
      '[data-dialog="time-schemes"]', ".t-input", None),
     ("editor", [("menu", "局面"), ("item", "编辑局面")], '[data-dialog="editor"]', "canvas", None),
     ("help", [("menu", "帮助"), ("item", "在线文档")], '[data-dialog="help"]', ".t-button", None),
+    ("board-menu", [("board-menu", None)], '[data-menu="board"]', "[data-item]", "[data-item]"),
 ]
 
 
 def take_step(web, step):
     kind, what = step
-    if kind == "menu":
+    if kind == "board-menu":
+        web.run(BOARD_MENU)
+    elif kind == "menu":
         web.run(CLICK_TEXT, f'[data-menu="{what}"]', what)
     elif kind == "item":
         web.run(CLICK_TEXT, ".t-dropdown__item", what)
@@ -237,7 +253,7 @@ def check_game_view(web):
     web.run(STILL)
     screenshot(web, "game-analysing")
     for name, css, lines in PANELS:
-        faults = web.run(FIT_FAULTS, css, False, lines)
+        faults = web.run(FIT_FAULTS, css, lines)
         results.append(check(f"the {name} fits, its controls apart", faults == [], faults))
     return results
 
@@ -250,7 +266,7 @@ def check_dialogs(web):
         up = web.run(SHOWN, f"{view} {shows}")
         web.run(STILL)
         screenshot(web, f"dialog-{name}")
-        faults = web.run(FIT_FAULTS, view, True, lines) if up is not None else ["not shown"]
+        faults = web.run(FIT_FAULTS, view, lines) if up is not None else ["not shown"]
         results.append(check(f"the {name} view fits the window, its controls apart and in reach",
                              faults == [], faults))
         web.run(CLOSE_DRAWERS)
