@@ -206,6 +206,10 @@ TEST_F(BookCommandsTest, AWarmUpOfAMissingFileFailsInTheOpen) {
               "打开数据库失败: unable to open database file");
     EXPECT_EQ(refusal("book_get_stats", {{"params", {{"filePath", missing}}}}),
               "文件不存在: " + missing);
+    // An empty path is a path like any other.
+    for (const char* command : {"book_get_stats", "book_query"}) {
+        EXPECT_EQ(refusal(command, {{"params", {{"filePath", ""}}}}), "文件不存在: ") << command;
+    }
 }
 
 // Each lock poisoned on its own, in a fresh application each time.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/books/book_cache.h"
 #include "app/books/book_db.h"
 #include "app/books/book_folder_testing.h"
 #include "app/books/book_testing.h"
@@ -148,6 +149,18 @@ TEST_F(BookReaderTest, FailuresNameTheirStep) {
     EXPECT_EQ(error_of(book_query_page(path("old.obk"), 0, 10)),
               "prepare失败: no such column: vscore");
     EXPECT_EQ((*book_count_entries(path("old.obk")))["data"]["count"], 1);
+    // Without the memo and index columns a book cannot be paged, yet it counts and looks up.
+    const std::vector<std::string> seven(kBookColumns.begin(), kBookColumns.begin() + 7);
+    BookRow row = book_row(4, 40);
+    row.resize(seven.size());
+    make_book(path("short.obk"), {row}, seven);
+    EXPECT_EQ(error_of(book_query_page(path("short.obk"), 0, 10)),
+              "prepare失败: no such column: vmemo");
+    EXPECT_EQ((*book_count_entries(path("short.obk")))["data"]["count"], 1);
+    BookCache cache;
+    auto found = book_lookup_position(cache, path("short.obk"), "4", nullptr);
+    ASSERT_TRUE(found.ok()) << found.error().text();
+    EXPECT_EQ((*found)["data"][0]["moveCode"], 40);
     EXPECT_EQ(error_of(book_query_page(path("other.obk"), 0, 10)),
               "prepare失败: no such table: bhobk");
     EXPECT_EQ(error_of(book_count_entries(path("other.obk"))),

@@ -61,6 +61,14 @@ TEST_F(ManualCommandsTest, GameRecordsLiveByTheirManualId) {
         });
 }
 
+TEST_F(ManualCommandsTest, AnUpdateThatChangesNothingStillWritesThePart) {
+    run("manual", {{"manual_create", R"({"manual":{"manualId":"a"}})", true, R"({"manualId":"a"})",
+                    R"({"manuals":[{"manualId":"a"}]})"}});
+    std::filesystem::remove(part("manual"));
+    run("manual", {{"manual_update", R"({"id":"a","updates":{}})", true, R"({"manualId":"a"})",
+                    R"({"manuals":[{"manualId":"a"}]})"}});
+}
+
 TEST_F(ManualCommandsTest, AManualPartWithoutItsArrayFailsEveryChange) {
     write_file(part("manual"), "[]");
     open();

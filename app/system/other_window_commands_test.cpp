@@ -45,7 +45,8 @@ TEST_P(OtherWindowCommands, ValidatesAHandleOrFindsTheWindowAgain) {
     ASSERT_TRUE(main.ready());
     FakeClient dialog({"--title", "设置", "--owner", std::to_string(main.window())});
     FakeClient short_title({"--title", "AC", "--class", "Other"});
-    ASSERT_TRUE(dialog.ready() && short_title.ready());
+    FakeClient lone({"--title", "AC", "--class", "Lone"});
+    ASSERT_TRUE(dialog.ready() && short_title.ready() && lone.ready());
     const Json main_record = validated(main, "ABC", "Game");
     const std::string gone_text = "\"窗口不存在，请重新选择\"";
     struct Case {
@@ -67,6 +68,9 @@ TEST_P(OtherWindowCommands, ValidatesAHandleOrFindsTheWindowAgain) {
         {"a handle that does not fit falls back to the search",
          {{"hwnd", short_title.window()}, {"title", "A?C"}, {"className", "Game"}},
          main_record.dump()},
+        {"the only titled window of the class stands in for the pattern",
+         {{"hwnd", lone.window()}, {"title", "A?C"}, {"className", "Lone"}},
+         validated(lone, "AC", "Lone").dump()},
         {"a pattern without a class goes by title", {{"title", "AB*"}}, main_record.dump()},
         {"no title of the class",
          {{"hwnd", short_title.window()}, {"title", "A?C"}, {"className", "NoSuch"}},
