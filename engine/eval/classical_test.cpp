@@ -37,6 +37,8 @@ TEST(ClassicalEval, PawnTermsByRankAndFile) {
 TEST(ClassicalEval, RookAndCannonMobility) {
     // A rook on a0 boxed in by its own pieces on a1 and b0 (pawns off their scoring ranks).
     EXPECT_EQ(classical_eval_side(with_kings("3k5/9/9/9/9/9/9/9/P8/RP2K4"), RED), 900 + 100 + 100);
+    // A rook on e4 boxed in by black pieces on all four neighbouring squares.
+    EXPECT_EQ(classical_eval_side(with_kings("3k5/9/9/9/4p4/3pRp3/4p4/9/9/4K4"), RED), 900);
     // A rook on e4 with the kings on e0 and d9: 5 up to e9, 3 down to e1, 4 left, 4 right.
     EXPECT_EQ(classical_eval_side(with_kings("3k5/9/9/9/9/4R4/9/9/9/4K4"), RED), 900 + 6 * 16);
     // A cannon on the enemy king's file (d) and on another file (f), both with mobility 16.

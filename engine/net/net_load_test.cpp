@@ -89,6 +89,13 @@ TEST(NetLoad, RefusalsInOrder) {
         {"v3 L2 48", changed(v3, 36, 48, 5), kUnsupported},
         {"feature count", changed({}, 16, 1469, 5), kFeatures},
         {"big net", with_tail(zero_image({}), "JQT1THR1"), kBig},
+        {"big net with its sections",
+         [] {
+             Bytes big = with_tail(zero_image({}), "JQT1THR1");
+             big.resize(big.size() + 100, 7);
+             return big;
+         }(),
+         kBig},
         {"other 8 bytes", with_tail(zero_image({}), "JQT1THR2"), kSize},
         {"one byte more", changed({}, 0, 0, 1), kSize},
         {"one byte less", changed({}, 0, 0, -1), kSize},

@@ -59,6 +59,11 @@ TEST(Chance, AFaceUpMoverIsItsChildSearchAndItsStacksAreWritten) {
     EXPECT_EQ(t.move_stack[1], std::int32_t(capture));
     EXPECT_EQ(t.moved_piece_stack[1], std::int8_t(jq::ROOK - 1));
     EXPECT_GE(v, 100) << "the rook won fails high on the window";
+    jq::Searcher fresh(1);
+    jq::SearchThread& u = *fresh.state().threads[0];
+    u.pos = t.pos;
+    jq::prepare_win_probability(u);
+    EXPECT_EQ(v, jq::child_search(u, capture, -100, 100, 0, 1, false, false, -1));
 }
 
 int square(const char* name) {
@@ -124,6 +129,21 @@ TEST_F(ChanceNode, AtTheFirstQuiescencePlyTheRevealIsTheExpectationOfItsIdentiti
     t.chance_layers_used = 1;
     EXPECT_EQ(jq::chance_node(t, m, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 0, 1, false, false, 0),
               single);
+}
+
+TEST_F(ChanceNode, BeyondTheFirstQuiescencePlyTheRepresentativeStandsAlone) {
+    jq_testing::ParamOverride no_table(jq::QsTT, 0);
+    // The knight a4 unguarded: the revealed piece stays, so its identity counts.
+    const char* fen = "4k4/9/9/9/9/n8/X8/9/9/3K5 w R1N1P2 0 1";
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    const int expected = expectation(fen, m, 0, 1);
+    set(fen);
+    const jq::IdentityList list = jq::identity_list(t.pos, jq::RED);
+    const int single =
+        jq::child_search(t, jq::with_identity(m, list.type[list.representative]),
+                         -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 0, 1, false, false, 1);
+    ASSERT_NE(single, expected) << "the identities must tell apart";
+    EXPECT_EQ(node(fen, m, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 0, 1), single);
 }
 
 struct TailCase {

@@ -143,6 +143,52 @@ TEST_F(Node, QuiescenceWithoutQsTTLeavesTheTableAlone) {
     EXPECT_FALSE(table_is_empty(searcher.state().table));
 }
 
+struct QuiescenceCase {
+    const char* name;
+    const char* fen;
+    const char* moves;
+    int ply, q;
+    int score;  // SCORE_NONE: the static evaluation
+};
+
+TEST_F(Node, QuiescenceLeavesMatesAndRepetitionsInCheck) {
+    ParamOverride rule(jq::chase_rule, 1);
+    // Red's rook has checked black's king back and forth from a9 and a8: black, in check, wins
+    // the cycle by rule.
+    const char* perpetual = "R3k4/9/9/9/9/9/9/9/9/3K5 b - 0 1";
+    const char* cycle = "e9e8 a9a8 e8e9 a8a9";
+    const char* mated = "R3k4/R8/9/9/9/9/9/9/9/3K5 b - 0 1";
+    const QuiescenceCase cases[] = {
+        {"nothing to capture", "4k4/9/9/9/9/9/9/9/9/R2K5 w - 0 1", "", 1, 0, jq::SCORE_NONE},
+        {"no evasion", mated, "", 3, 0, 3 - jq::SCORE_MATE},
+        {"no evasion, deeper", mated, "", 6, 2, 6 - jq::SCORE_MATE},
+        {"a cycle won in check, deeper", perpetual, cycle, 4, 1, jq::SCORE_RULE_WIN},
+    };
+    for (const QuiescenceCase& c : cases) {
+        searcher.clear();
+        set(c.fen, c.moves);
+        const int want = c.score == jq::SCORE_NONE ? jq::evaluate(t, c.ply) : c.score;
+        EXPECT_EQ(jq::qsearch(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, c.ply, c.q), want)
+            << c.name;
+    }
+    // The first quiescence node searches its evasions instead: black is a rook down.
+    searcher.clear();
+    set(perpetual, cycle);
+    ASSERT_EQ(t.pos.repetition_verdict(), jq::REPETITION_WIN);
+    EXPECT_LT(jq::qsearch(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 4, 0), -800);
+}
+
+TEST_F(Node, AStandPatCutoffKeepsTheStoredEntry) {
+    set("4k4/9/9/9/9/9/9/9/9/R2K5 w - 0 1");
+    const jq::TTable& table = searcher.state().table;
+    // An upper bound far above the window decides nothing; its static evaluation stands.
+    jq::tt_store(table.generation, jq::tt_probe(table, t.pos.key).slot, t.pos.key, 5000,
+                 jq::BOUND_UPPER, 3, jq::MOVE_NONE, 123);
+    const std::uint64_t stored = jq::tt_probe(table, t.pos.key).entry.data;
+    EXPECT_EQ(jq::qsearch(t, -jq::SCORE_INFINITE, 100, 1, 0), 123);
+    EXPECT_EQ(jq::tt_probe(table, t.pos.key).entry.data, stored);
+}
+
 TEST_F(Node, UnderTheSkyRuleTheSeventhCheckBySinglePieceIsNeverSearched) {
     ParamOverride rule(jq::chase_rule, 2);
     set("4k4/9/9/9/R8/9/9/9/9/5K3 w - 0 1",

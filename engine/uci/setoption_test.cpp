@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
+#include "engine/search/arith.h"
+#include "engine/search/params.h"
 #include "engine/search/tt.h"
+#include "engine/uci/engine.h"
 #include "engine/uci/testdata/transcript.h"
 #include "engine/uci/testdata/uci_session.h"
 
@@ -47,6 +51,28 @@ TEST(SetOption, HashSizesAreWholeTablesOfBuckets) {
         std::uint64_t megabytes, buckets;
     } cases[] = {{1, 16384}, {64, 1048576}, {16384, 268435456}};
     for (const auto& c : cases) EXPECT_EQ(jq::tt_size(c.megabytes).buckets, c.buckets);
+}
+
+// In the engine's own process: a tuning option takes effect before the next search, on fresh
+// histories and an empty table.
+TEST(SetOption, ATuningOptionRebuildsTheReductionsAndEmptiesHistoriesAndTable) {
+    jq::Engine engine;
+    jq::SearcherState& s = engine.searcher.state();
+    const int reduction = jq::lmr_table[10][10];
+    ASSERT_NE(reduction, 3);
+    s.threads[0]->butterfly_history[0][3][4] = 77;
+    s.threads[0]->killers[5][0] = jq::make_move(3, 4);
+    s.table.entries[12345].data = 9;
+    std::istringstream line("name LmrBase value 80");
+    engine.cmd_setoption(line);
+    EXPECT_EQ(jq::LmrBase, 80);
+    EXPECT_EQ(jq::lmr_table[10][10], 3);
+    EXPECT_EQ(s.threads[0]->butterfly_history[0][3][4], 0);
+    EXPECT_EQ(s.threads[0]->killers[5][0], jq::MOVE_NONE);
+    EXPECT_EQ(s.table.entries[12345].data, 0u);
+    std::istringstream back("name LmrBase value 50");
+    engine.cmd_setoption(back);
+    EXPECT_EQ(jq::lmr_table[10][10], reduction);
 }
 
 TEST(SetOption, EvalFileLoadsRefusesOrUnloadsTheNet) {
