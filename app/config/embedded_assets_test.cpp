@@ -154,5 +154,20 @@ TEST(GeneratedTable, EntryPageForEmptyAndRootPaths) {
     }
 }
 
+// The scripts name two sprites the bundle lacks; the sample book is an empty file.
+TEST(GeneratedTable, SpritesTheBundleLacksGiveThePageAndTheSampleBookIsEmpty) {
+    for (std::string_view path : {"/assets/images/game/board/path_eat.webp",
+                                  "/assets/images/game/effect/capture_animate.png"}) {
+        ASSERT_FALSE(find_embedded_file(path)) << path;
+        auto file = resolve_embedded_path(path);
+        ASSERT_TRUE(file) << path;
+        EXPECT_EQ(file->key, "/index.html") << path;
+    }
+    auto book = resolve_embedded_path("/assets/opening/test.db");
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->key, "/assets/opening/test.db");
+    EXPECT_EQ(book->bytes.size(), 0u);
+}
+
 }  // namespace
 }  // namespace tv

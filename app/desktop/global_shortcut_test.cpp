@@ -41,8 +41,15 @@ class GlobalShortcutTest : public ::testing::Test {
             XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down, 0);
         }
         XSync(display, False);
+        // A release ends the grab that a press with Ctrl began, whatever Ctrl did meanwhile.
         std::size_t releases = 0;
-        for (auto [keysym, down] : keys) releases += keysym == XK_F5 && !down;
+        bool ctrl = false, grabbed = false;
+        for (auto [keysym, down] : keys) {
+            if (keysym == XK_Control_L) ctrl = down;
+            if (keysym != XK_F5) continue;
+            if (down) grabbed = grabbed || ctrl;
+            if (!down && grabbed) ++releases, grabbed = false;
+        }
         pump_until([&] {
             return std::size_t(std::count(got.begin(), got.end(), ShortcutState::Released)) >=
                    releases;
@@ -84,8 +91,25 @@ TEST_F(GlobalShortcutTest, FiresOncePerPressOfTheKey) {
           {XK_F5, false},
           {XK_Control_L, false}},
          {S::Pressed, S::Released, S::Pressed, S::Released}},
+        {"F5 alone", {{XK_F5, true}, {XK_F5, false}}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(fired(c.keys), c.fired) << c.name;
+}
+
+TEST_F(GlobalShortcutTest, AKeyHeldByAnotherClientIsRefusedWithTheReason) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    const Shortcut shortcut = bridge_toggle_shortcut();
+    const KeyCode keycode = XKeysymToKeycode(other, shortcut.keysym);
+    XGrabKey(other, keycode, shortcut.modifiers, DefaultRootWindow(other), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other, False);
+    GlobalShortcuts shortcuts([](const Shortcut&, ShortcutState) {});
+    auto refused = shortcuts.register_shortcut(shortcut);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "the key is already grabbed by another client");
+    XCloseDisplay(other);
+    EXPECT_TRUE(shortcuts.register_shortcut(shortcut)) << "free again once the other has gone";
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ TEST(Bench, ADepthBelowOneOrUnreadableIsOne) {
     EXPECT_EQ(signature_lines(EngineRun().replies("bench 0\n")), one);
     EXPECT_EQ(signature_lines(EngineRun().replies("bench x\n")), one);
     EXPECT_EQ(signature_lines(EngineRun().replies("bench -4\n")), one);
+    EXPECT_EQ(signature_lines(EngineRun().replies("bench\n")),
+              signature_lines(EngineRun().replies("bench 7\n")));
 }
 
 TEST(Bench, WithoutANetOnlyTheRefusal) {

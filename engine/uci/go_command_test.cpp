@@ -78,6 +78,43 @@ TEST(Go, InfiniteSearchesUntilStopAndThenAnswers) {
     EXPECT_EQ(s.count("bestmove"), 2);
 }
 
+// Limits that cannot be read leave a search without an end of its own.
+TEST(Go, UnreadableLimitsSearchUntilStop) {
+    for (const char* go : {"go depth x", "go perft 0"}) {
+        UciSession s(JQ_DRAVONIX);
+        s.send(go);
+        ASSERT_FALSE(s.await("info depth 6 ").empty()) << go;
+        s.send("isready");
+        ASSERT_EQ(s.await("readyok"), "readyok");
+        EXPECT_EQ(s.count("bestmove"), 0) << go;
+        s.send("stop");
+        EXPECT_FALSE(s.await("bestmove ", 10000).empty()) << go;
+        s.send("quit");
+        EXPECT_EQ(s.finish(), 0);
+    }
+}
+
+// A go or a quit while a search runs first ends that search with its bestmove.
+TEST(Go, ASecondGoOrAQuitEndsTheRunningSearchFirst) {
+    UciSession s(JQ_DRAVONIX);
+    s.send("go infinite");
+    ASSERT_FALSE(s.await("info depth 3 ").empty());
+    s.send("position fen 4k4/9/9/9/9/9/9/9/1R7/3K5 w - 0 1");
+    s.send("go depth 1");
+    ASSERT_FALSE(s.await("bestmove ").empty());
+    EXPECT_EQ(s.count("info depth 1 "), 1) << "the new search starts after the old one's move";
+    const std::string second = s.await("bestmove ");
+    EXPECT_TRUE(std::regex_match(second, std::regex("bestmove [a-i][0-9][a-i][0-9]")))
+        << "a line of one move has no ponder move: " << second;
+    EXPECT_EQ(s.count("info depth 1 "), 2);
+    s.send("go infinite");
+    ASSERT_FALSE(s.await("info depth 3 ").empty());
+    s.send("quit");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.count("bestmove"), 3);
+    EXPECT_EQ(s.lines.back().rfind("bestmove ", 0), 0u);
+}
+
 TEST(Go, AGuiSessionGetsOneBestmovePerGo) {
     UciSession s(JQ_DRAVONIX);
     s.send("uci");

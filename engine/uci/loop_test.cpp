@@ -132,6 +132,10 @@ TEST(Loop, CommandLineRunsOneCommandAndEnds) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].rfind("perft 1 44 (", 0), 0u) << lines[2];
     EXPECT_EQ(run.exit_code, 0);
+    // A search from the command line is stopped at once and still gives its move.
+    const ProgramRun go = EngineRun().arguments({"go", "depth", "20"}).run("");
+    EXPECT_EQ(split_lines(go.out).back().rfind("bestmove ", 0), 0u) << go.out;
+    EXPECT_EQ(go.exit_code, 0);
     EXPECT_EQ(EngineRun().arguments({"foo", "--print-tier"}).replies(""),
               Lines{"Unknown command: 'foo --print-tier'. Type help for more information."});
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/position/position.h"
 #include "engine/search/arith.h"
 #include "engine/search/params.h"
 #include "engine/search/tt.h"
@@ -51,6 +52,37 @@ TEST(SetOption, HashSizesAreWholeTablesOfBuckets) {
         std::uint64_t megabytes, buckets;
     } cases[] = {{1, 16384}, {64, 1048576}, {16384, 268435456}};
     for (const auto& c : cases) EXPECT_EQ(jq::tt_size(c.megabytes).buckets, c.buckets);
+}
+
+// What an option line leaves in the engine: values out of range are clamped, a refused value
+// keeps the last good one.
+TEST(SetOption, ValuesTakeEffectWithinTheirLimits) {
+    jq::Engine engine;
+    auto set = [&](const std::string& line) {
+        std::istringstream args(line);
+        ::testing::internal::CaptureStdout();
+        engine.cmd_setoption(args);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    const struct {
+        const char* line;
+        std::uint64_t buckets;
+        std::uint32_t threads;
+    } cases[] = {
+        {"name Hash value 0", 16384, 1},        {"name Hash value -5", 16384, 1},
+        {"name Hash value 2", 32768, 1},        {"name Threads value 300", 32768, 256},
+        {"name Threads value abc", 32768, 256}, {"name Threads value 0", 32768, 1},
+    };
+    for (const auto& c : cases) {
+        set(c.line);
+        EXPECT_EQ(engine.searcher.state().table.bucket_count, c.buckets) << c.line;
+        EXPECT_EQ(engine.searcher.state().threads.size(), c.threads) << c.line;
+    }
+    EXPECT_EQ(set("name chaserule value SKYRULE_jieqi"), "");
+    EXPECT_EQ(jq::chase_rule, 2);
+    EXPECT_EQ(set("name lmrbase value 500"), "");
+    EXPECT_EQ(jq::LmrBase, 200);
+    set("name LmrBase value 50");
 }
 
 // In the engine's own process: a tuning option takes effect before the next search, on fresh

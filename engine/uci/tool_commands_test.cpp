@@ -6,11 +6,15 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "engine/position/position.h"
+#include "engine/search/dual_stats.h"
 #include "engine/search/exchange.h"
 #include "engine/uci/cpu_tier.h"
+#include "engine/uci/engine.h"
 #include "engine/uci/testdata/transcript.h"
+#include "engine/uci/tool_commands.h"
 
 namespace jq_testing {
 namespace {
@@ -95,6 +99,19 @@ TEST(ToolCommands, DualstatsZeroesItsCounters) {
               (Lines{"dualstats big 0 small 0 smallRejected 0 smallFrac 0.0000",
                      "dualstats big 0 small 0 smallRejected 0 smallFrac 0.0000",
                      "info string dualeval needs EvalFile (JQN1) and EvalFileBig"}));
+}
+
+TEST(ToolCommands, DualstatsReportsTheCountersOnce) {
+    jq::Engine engine;
+    jq::dual_stats = {1, 3, 2};
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 2; ++i) {
+        std::istringstream args;
+        jq::cmd_dualstats(engine, args);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "dualstats big 1 small 3 smallRejected 2 smallFrac 0.7500\n"
+              "dualstats big 0 small 0 smallRejected 0 smallFrac 0.0000\n");
 }
 
 TEST(ToolCommands, NnbenchTimesTheNetCode) {

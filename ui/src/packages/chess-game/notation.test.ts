@@ -64,6 +64,7 @@ describe('WXF and number notation', () => {
     ['a rook forward', '3k5/9/9/9/4R4/9/9/9/9/5K3 w - - 0 1', 'e5e8', 'R5+3'],
     ['the front of two rooks', '3k5/9/9/9/4R4/9/9/4R4/9/5K3 w - - 0 1', 'e5e7', 'R++2'],
     ['the back of three pawns', '3k5/9/4P4/4P4/4P4/9/9/9/9/5K3 w - - 0 1', 'e5d5', 'P-.6'],
+    ['the second of four pawns, four being more than three', '3k5/4P4/4P4/4P4/4P4/9/9/9/9/5K3 w - - 0 1', 'e7d7', 'Pb.6'],
     ['the third of five pawns', '3k5/4P4/4P4/4P4/4P4/4P4/9/9/9/5K3 w - - 0 1', 'e6d6', 'Pc.6'],
   ])('%s: %s is %s', (_, fen, move, text) => {
     expect(toWxf(board(fen), move)).toBe(text);
