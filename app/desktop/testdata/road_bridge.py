@@ -5,6 +5,7 @@ in the client answered by the same move clicked again, Ctrl+F5 disconnecting, sp
 "fast" recognition and a client that closes mid-game."""
 import os
 import re
+import time
 
 from e2e_common import OUTCOME, check, press_keys, screenshot
 
@@ -302,8 +303,14 @@ def check_saved_game(web, title, moves):
                      {"records": got, "line": line, "played": moves})]
     install = web.run(OUTCOME, "os_get_install_dir", {}).get("value") or ""
     folder = os.path.join(install, "manual")
-    files = sorted(f for f in os.listdir(folder) if f.startswith(title + "_")) \
-        if os.path.isdir(folder) else []
+    # The file is written after the record is stored: on a loaded machine it comes a moment later.
+    deadline = time.monotonic() + 10
+    while True:
+        files = sorted(f for f in os.listdir(folder) if f.startswith(title + "_")) \
+            if os.path.isdir(folder) else []
+        if files or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
     tags, pgn_moves = read_pgn(os.path.join(folder, files[0])) if len(files) == 1 else ({}, [])
     results.append(check("its PGN file, named after the window under the install folder's "
                          "\"manual\", reads back as the record",
