@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The interface's layout as WebKitGTK draws it in the real program's window at its default size:
-the game view's panels with an engine analysing, and every dialog of the title bar, each checked
-for controls that reach beyond their panel, dialog or the window, buttons out of reach once
-scrolled to and controls drawn over each other, and pictured for review.
+the game view's panels with moves played and an engine analysing, and every dialog of the title
+bar, each checked for controls that reach beyond their panel, dialog or the window, controls out
+of reach once scrolled to, drawn over each other or under something else, and texts broken onto a
+second line; each pictured for review.
 
 Run on an X display with a window manager (with_xvfb.sh). Arguments: the program, WebKitWebDriver.
 Environment: TV_DRAVONIX, the built engine; TV_SCREENSHOTS, the folder the pictures go to.
@@ -48,18 +49,18 @@ def seed_stores(env, engine):
 
 
 # What of a view lies outside the window, reaches past what clips it without scrolling (its panel,
-# its dialog), sits out of reach once scrolled to, or is drawn over another control. The view is
-# the element of arguments[0]; for a dialog (arguments[1]) also its header, kept in sight at each
-# button.
+# its dialog), sits out of reach once scrolled to, is drawn over another control or lies under
+# something else. The view is the element of arguments[0], or the dialog or drawer that holds it
+# (arguments[1]), whose header then stays in sight at each control.
 FIT_FAULTS = """
-const [css, dialog, lines] = [arguments[0], arguments[1], arguments[2]];
+const [css, framed, lines] = [arguments[0], arguments[1], arguments[2]];
 const inside = (b, o) => b.top >= o.top - 0.5 && b.left >= o.left - 0.5 &&
   b.bottom <= o.bottom + 0.5 && b.right <= o.right + 0.5;
 const screen = { top: 0, left: 0, bottom: innerHeight, right: innerWidth };
 const found = document.querySelector(css);
 if (!found) return done([`${css} not shown`]);
-const view = dialog ? found.closest('.t-dialog') : found;
-const header = dialog && view.querySelector('.t-dialog__header');
+const view = framed ? found.closest('.t-dialog, .t-drawer__content-wrapper') : found;
+const header = framed && view.querySelector('.t-dialog__header, .t-drawer__header');
 // A control by its own mark or its wrapper's, else by its text.
 const name = (e) => {
   for (const m of [e, e.parentElement]) {
@@ -72,7 +73,7 @@ const faults = [];
 if (!inside(view.getBoundingClientRect(), screen)) faults.push('beyond the window');
 const CONTROLS = '.t-button, .t-input, .t-select, .t-switch, .t-checkbox, .t-radio-button, ' +
   '.t-input-number, .t-textarea, .t-pagination, .t-slider, .t-tabs__nav-item, .t-radio, .t-link, ' +
-  'button, canvas';
+  'button, canvas[data-board]';
 const controls = [...view.querySelectorAll(CONTROLS)].filter((c) =>
   c.checkVisibility() && c.getBoundingClientRect().width > 0 && !c.parentElement.closest(CONTROLS));
 const scrolls = (e) => [getComputedStyle(e).overflowX, getComputedStyle(e).overflowY]
@@ -106,8 +107,8 @@ for (let i = 0; i < controls.length; i++) {
     if (w > 1 && h > 1) faults.push(`${name(controls[i])} over ${name(controls[j])}`);
   }
 }
-// Scrolled to, each control shows whole in the window and in what scrolls it; the scroll
-// positions are put back after.
+// Scrolled to, each control shows whole in the window and in what scrolls it, and the pointer at
+// its middle meets it; the scroll positions are put back after.
 const places = [view, ...view.querySelectorAll('*')].map((e) => [e, e.scrollLeft, e.scrollTop]);
 for (const c of controls) {
   c.scrollIntoView({ block: 'nearest', inline: 'nearest' });
@@ -115,6 +116,8 @@ for (const c of controls) {
   if (!inside(box, screen)) faults.push(`${name(c)} beyond the window once scrolled to`);
   const clip = clips(c).find((e) => scrolls(e) && !inside(box, e.getBoundingClientRect()));
   if (clip) faults.push(`${name(c)} out of reach in ${name(clip)}`);
+  const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  if (!c.contains(hit)) faults.push(`${name(c)} under ${hit ? name(hit) : 'nothing'}`);
   if (header && !inside(header.getBoundingClientRect(), screen)) faults.push(`header out of view at ${name(c)}`);
 }
 for (const [e, left, top] of places) [e.scrollLeft, e.scrollTop] = [left, top];
@@ -131,6 +134,12 @@ for (const e of lines ? view.querySelectorAll(lines) : []) {
 done(faults);
 """
 
+# Closes the drawers that are open, as their close buttons do.
+CLOSE_DRAWERS = """
+for (const b of document.querySelectorAll('.t-drawer__close-btn')) if (b.checkVisibility()) b.click();
+done(true);
+"""
+
 # Once no animation runs (dialogs faded in, menus gone), two frames later.
 STILL = """
 const end = performance.now() + 5000;
@@ -142,8 +151,33 @@ const poll = () => {
 poll();
 """
 
-# The game view's panels, checked with an engine analysing the start, and the texts in them that
-# keep to one line.
+# Moves that stay legal whatever the face-down pieces turn out to be: each mover is still face
+# down and moves as the piece of its start square; five rounds fill the moves panel past its height.
+MOVES = ["b2e2", "b7e7", "h2h5", "h7g7", "a3a4", "a6a5", "i3i4", "i6i5", "c3c4", "c6c5"]
+# The board's points in the canvas at the window's default size: the top left one, and the step.
+BOARD_POINTS = {"left": 35, "top": 31, "step": 57}
+
+# Clicks a move's two points on the board as the pointer does; the count of moves in the list once
+# it grew by one, or after 5 s.
+PLAY = """
+const [points, move] = [arguments[0], arguments[1]];
+const canvas = document.querySelector('[data-view="game"] canvas[data-board]');
+const box = canvas.getBoundingClientRect();
+const count = () => document.querySelectorAll('[data-panel="moves"] .move[data-ply]').length;
+const before = count();
+for (const at of [0, 2]) {
+  const [file, rank] = ['abcdefghi'.indexOf(move[at]), Number(move[at + 1])];
+  canvas.dispatchEvent(new MouseEvent('click', {
+    bubbles: true, clientX: box.left + points.left + points.step * file,
+    clientY: box.top + points.top + points.step * (9 - rank) }));
+}
+const end = performance.now() + 5000;
+const poll = () => (count() > before || performance.now() > end ? done(count()) : setTimeout(poll, 50));
+poll();
+"""
+
+# The game view's panels, checked with moves played and an engine analysing, and the texts in them
+# that keep to one line.
 PANELS = [
     ("game view", '[data-view="game"]', None),
     ("title bar", ".title-bar", "[data-menu]"),
@@ -153,21 +187,25 @@ PANELS = [
     ("status bar", '[data-panel="status"]', None),
 ]
 
-# Each dialog, the steps that open it from the game view (a title bar menu, a menu item, a
-# control), the element that shows it is up, and the texts in it that keep to one line.
+# Each dialog or drawer: the steps that open it from the game view (a title bar menu, a menu item,
+# a control), its element, the element that shows it is up, and the texts in it that keep to one
+# line.
 DIALOGS = [
-    ("record-list", [("menu", "棋谱"), ("item", "棋谱列表")],
-     '[data-dialog="record-list"] [data-record="r9"]', '[data-column="name"], th'),
+    ("record-list", [("menu", "棋谱"), ("item", "棋谱列表")], '[data-dialog="record-list"]',
+     '[data-record="r9"]', '[data-column="name"], th'),
     ("record-editor", [("menu", "棋谱"), ("item", "棋谱列表"),
                        ("click", '[data-record="r0"] [data-action="preview-record"]')],
-     '[data-dialog="record-editor"]', ".t-form__label"),
-    ("scheme-editor", [("menu", "连线")], '[data-dialog="scheme-editor"]', ".t-form__label"),
-    ("engine-settings", [("menu", "引擎")], '[data-dialog="engine-settings"]', None),
-    ("settings", [("menu", "设置")], '[data-dialog="settings"]', None),
+     '[data-dialog="record-editor"]', '[data-list="record-moves"]', ".t-form__label"),
+    ("scheme-editor", [("menu", "连线")], '[data-dialog="scheme-editor"]', '[data-field="scheme"]',
+     ".field > span"),
+    ("engine-settings", [("menu", "引擎")], '[data-dialog="engine-settings"]', ".t-select", None),
+    ("engine-options", [("menu", "引擎"), ("click", '[data-action="edit-engine"]')],
+     '[data-drawer="engine-options"]', "[data-option]", None),
+    ("settings", [("menu", "设置")], '[data-dialog="settings"]', ".t-select", None),
     ("time-schemes", [("menu", "设置"), ("click", '[data-action="time-schemes"]')],
-     '[data-dialog="time-schemes"]', None),
-    ("editor", [("menu", "局面"), ("item", "编辑局面")], '[data-dialog="editor"] canvas', None),
-    ("help", [("menu", "帮助"), ("item", "在线文档")], '[data-dialog="help"]', None),
+     '[data-dialog="time-schemes"]', ".t-input", None),
+    ("editor", [("menu", "局面"), ("item", "编辑局面")], '[data-dialog="editor"]', "canvas", None),
+    ("help", [("menu", "帮助"), ("item", "在线文档")], '[data-dialog="help"]', ".t-button", None),
 ]
 
 
@@ -189,6 +227,9 @@ def check_game_view(web):
     web.click('[data-control="engine-selector"]')
     web.run(CLICK_TEXT, ".t-select-option", "dravonix")
     web.run(HIDDEN, ".t-select-option")
+    played = [web.run(PLAY, BOARD_POINTS, move) for move in MOVES]
+    results.append(check("the moves clicked on the board fill the moves panel",
+                         played == list(range(1, len(MOVES) + 1)), played))
     web.run(CLICK, '[data-setting="analysisMode"]')
     shown = web.run(ANALYSIS)
     results.append(check("the engine panel shows the chosen engine's analysis lines",
@@ -203,16 +244,16 @@ def check_game_view(web):
 
 def check_dialogs(web):
     results = []
-    for name, steps, shows, lines in DIALOGS:
+    for name, steps, view, shows, lines in DIALOGS:
         for step in steps:
             take_step(web, step)
-        up = web.run(SHOWN, shows)
+        up = web.run(SHOWN, f"{view} {shows}")
         web.run(STILL)
         screenshot(web, f"dialog-{name}")
-        faults = (web.run(FIT_FAULTS, f'[data-dialog="{name}"]', True, lines) if up is not None
-                  else ["not shown"])
-        results.append(check(f"the {name} dialog fits the window, its controls apart and in reach",
+        faults = web.run(FIT_FAULTS, view, True, lines) if up is not None else ["not shown"]
+        results.append(check(f"the {name} view fits the window, its controls apart and in reach",
                              faults == [], faults))
+        web.run(CLOSE_DRAWERS)
         web.run(CLOSE_DIALOGS)
     return results
 
