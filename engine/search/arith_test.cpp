@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/position/position_testing.h"
+#include "engine/search/driver.h"
 #include "engine/search/params.h"
 
 namespace jq {
@@ -150,6 +152,22 @@ TEST_F(Arith, TheTableIsRebuiltOnlyWhenChanceKChanges) {
     prepared(431);
     EXPECT_NE(t.wp_table[5], 42.0);
     EXPECT_EQ(t.wp_table_scale, 431.0);
+}
+
+TEST_F(Arith, ASearchAfterAChangeOfChanceKRebuildsEveryThreadsTable) {
+    searcher.set_threads(3);
+    Limits limits;
+    limits.depth = 1;
+    const Position pos = jq_testing::fen_position(START_FEN);
+    for (const int k : {430, 431}) {
+        ChanceK = k;
+        searcher.go(
+            pos, limits, [](const std::string&) {}, true);
+        for (const auto& t : searcher.state().threads) {
+            EXPECT_EQ(t->wp_table_scale, double(k));
+            EXPECT_EQ(t->wp_table[15000], win_probability(*t, 5000)) << k;
+        }
+    }
 }
 
 TEST_F(Arith, PreparationZeroesTheNodes) {

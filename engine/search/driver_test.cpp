@@ -327,6 +327,34 @@ TEST(Driver, OneInfoLinePerCompletedIterationAndTheVirtualTime) {
     EXPECT_EQ(r.time_ms, std::int32_t(r.nodes / 1000));
 }
 
+struct BoundLinesCase {
+    int NodesTime;
+    int lower, upper;
+};
+
+// The third opening's aspiration windows fail high once at depth 4 and low four times at depth 7;
+// NodesTime 1 makes a millisecond of each node, NodesTime 100 keeps the search under a second.
+TEST(Driver, BoundLinesAfterFailsOnceASecondHasPassed) {
+    for (const BoundLinesCase c : {BoundLinesCase{1, 1, 4}, BoundLinesCase{100, 0, 0}}) {
+        ParamOverride virtual_time(jq::NodesTime, c.NodesTime);
+        int lower = 0, upper = 0, exact = 0;
+        for (const std::string& line : lines_of(depth_limit(7), kOpenings[2])) {
+            if (line.rfind("info depth ", 0) != 0) continue;
+            const bool is_lower = line.find(" lowerbound nodes ") != std::string::npos;
+            const bool is_upper = line.find(" upperbound nodes ") != std::string::npos;
+            lower += is_lower;
+            upper += is_upper;
+            exact += !is_lower && !is_upper;
+            if (is_lower || is_upper) {
+                EXPECT_GT(std::stoi(line.substr(line.find(" time ") + 6)), 1000) << line;
+            }
+        }
+        EXPECT_EQ(lower, c.lower) << "NodesTime " << c.NodesTime;
+        EXPECT_EQ(upper, c.upper) << "NodesTime " << c.NodesTime;
+        EXPECT_EQ(exact, 7) << "NodesTime " << c.NodesTime;
+    }
+}
+
 TEST(Driver, AMateLimitCapsTheDepthAndEndsAtTheMate) {
     jq::Limits limits;
     limits.mate = 3;

@@ -112,6 +112,22 @@ TEST_F(Node, ANullMoveThatMatesReportsBeta) {
     EXPECT_EQ(jq::search(t, -1, 0, 12, 1, false, false), 0);
 }
 
+TEST_F(Node, ASingularTestFailingHighAboveBetaReturnsItsBound) {
+    // The stored move a0-a1 is no better than the others: red stays two rooks up whatever it
+    // plays, so the test with it excluded reaches 1000 - 16 x 6 / 8 = 988, above beta 500.
+    const char* fen = "4k4/9/9/9/9/9/9/9/9/RR1K5 w - 0 1";
+    for (const int se_depth : {4, 0}) {
+        ParamOverride singular(jq::SeDepth, se_depth);
+        searcher.clear();
+        set(fen);
+        const jq::TTable& table = searcher.state().table;
+        jq::tt_store(table.generation, jq::tt_probe(table, t.pos.key).slot, t.pos.key, 1000,
+                     jq::BOUND_LOWER, 6, jq::make_move(square("a0"), square("a1")), jq::SCORE_NONE);
+        const int v = jq::search(t, 400, 500, 6, 1, true, false);
+        EXPECT_EQ(v == 988, se_depth != 0) << "SeDepth " << se_depth << ": " << v;
+    }
+}
+
 struct QsDarkCase {
     int QsDarkPly;
     int q;
