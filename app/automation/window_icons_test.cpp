@@ -78,6 +78,8 @@ TEST_P(WindowIcons, GivesTheWindowsIconAsBase64Png) {
     EXPECT_EQ(icons[std::to_string(no_pid.window())], "");
     EXPECT_EQ(icons[std::to_string(gone)], "");
     EXPECT_EQ(collect_window_icons({}), Json::object());
+    const std::vector<WindowHandle> negative = {-5};
+    EXPECT_EQ(collect_window_icons(negative).dump(), R"({"-5":""})");
 
     EXPECT_EQ(window_icon_base64(gone).error(), AppError::automation("目标窗口已关闭"));
     EXPECT_EQ(window_icon_base64(no_pid.window()).error(),

@@ -44,6 +44,10 @@ TEST_P(WindowList, ListsOnlyOtherProgramsApplicationWindows) {
         left_out.push_back(std::make_unique<FakeClient>(args));
         ASSERT_TRUE(left_out.back()->ready());
     }
+    // A title that begins with a NUL is an empty one.
+    left_out.push_back(std::make_unique<FakeClient>(std::vector<std::string>{"--title", "nul"}));
+    ASSERT_TRUE(left_out.back()->ready());
+    testdata::set_utf8_property(left_out.back()->window(), "_NET_WM_NAME", std::string("\0nul", 4));
     EXPECT_EQ(listed_titles(), (std::vector<std::string>{"第二", "第一"}));
     ASSERT_EQ(first.command("raise"), "ok");
     EXPECT_TRUE(testdata::eventually([&] {

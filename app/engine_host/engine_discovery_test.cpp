@@ -139,6 +139,8 @@ TEST_F(EngineDiscoveryTest, WalksEachFolderWhereItIsListed) {
     make_file(engines() / "first.exe");
     make_file(engines() / "sub" / "deeper" / "deep.exe");
     make_file(engines() / "last.exe");
+    // Enough records of one rank that an unstable sort would reorder them.
+    for (int n = 0; n < 40; ++n) make_file(engines() / ("e" + std::to_string(n) + ".exe"));
     // The system's listing order decides; a folder's records come in its place.
     Strings expected;
     for (const auto& entry : fs::directory_iterator(engines())) {

@@ -131,6 +131,17 @@ TEST_F(EngineListTest, RefreshMergesSavesAndTellsTheInterface) {
     EXPECT_EQ(ok("engine_refresh"), merged);
 }
 
+TEST_F(EngineListTest, WithoutAnEnginesFolderRefreshKeepsTheStoredFilesThatExist) {
+    fs::path kept = tmp_.path() / "kept.exe";
+    write_file(kept, "x");
+    store({{"engines", {record(tmp_.path() / "gone.exe", "gone"), record(kept, "kept")}}});
+    ASSERT_FALSE(fs::exists(app_.resources / "engines"));
+    Json merged = ok("engine_refresh");
+    EXPECT_EQ(merged, Json::array({record(kept, "kept")}));
+    EXPECT_EQ(saved().at("engines"), merged);
+    EXPECT_EQ(scanned_events(), std::vector<Json>{merged});
+}
+
 TEST_F(EngineListTest, ARecordWithoutIdentifierDoesNotHideTheScannedOne) {
     fs::path file = engine_file("a.exe");
     Json stored{{"path", file.string()}, {"name", "no id"}};

@@ -47,6 +47,15 @@ void set_cardinal_property(std::int64_t window, const std::string& name, std::ve
     XSync(c.display, False);
 }
 
+void set_utf8_property(std::int64_t window, const std::string& name, const std::string& bytes) {
+    Connection c;
+    if (!c.display) return;
+    XChangeProperty(c.display, Window(window), XInternAtom(c.display, name.c_str(), False),
+                    XInternAtom(c.display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    XSync(c.display, False);
+}
+
 FrameExtents frame_extents(std::int64_t window) {
     auto values = cardinal_property(window, "_NET_FRAME_EXTENTS");
     if (values.size() != 4) return {};

@@ -13,6 +13,8 @@ namespace tv::testdata {
 std::vector<long> cardinal_property(std::int64_t window, const std::string& name);
 // Replaces the CARDINAL property `name` of the window.
 void set_cardinal_property(std::int64_t window, const std::string& name, std::vector<long> values);
+// Replaces the UTF8_STRING property `name` of the window with `bytes`, NULs and all.
+void set_utf8_property(std::int64_t window, const std::string& name, const std::string& bytes);
 
 struct FrameExtents {
     long left = 0, right = 0, top = 0, bottom = 0;
