@@ -246,6 +246,102 @@ TEST_F(ChanceNode, MixedEstimatesOnlyForPrincipalVariationNodesWithChanceMixPv) 
     EXPECT_EQ(t.chance_layers_used, 0);
 }
 
+// The mixed estimate with rho 0 and one searched identity: each identity's probe (here a
+// search of depth 0) weighted by its share, the representative's probe replaced by its search at
+// the node's depth; where the two agree this is the plain expectation of the probes.
+TEST_F(ChanceNode, TheMixedEstimateWithoutShrinkageIsTheExpectationOfTheProbes) {
+    jq_testing::ParamOverride no_table(jq::QsTT, 0);
+    const char* fen = "4k4/9/9/9/9/n8/X8/9/9/3K5 w R1N1P2 0 1";
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    set(fen);
+    const jq::IdentityList list = jq::identity_list(t.pos, jq::RED);
+    ASSERT_EQ(list.type[0], jq::PAWN) << "the representative of the estimate";
+    std::vector<int> probes;
+    for (int i = 0; i < list.n; ++i) {
+        set(fen);
+        probes.push_back(jq::child_search(t, jq::with_identity(m, list.type[i]),
+                                          -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 0, 1, false,
+                                          false, -1));
+    }
+    set(fen);
+    const int exact = jq::child_search(t, jq::with_identity(m, jq::PAWN), -jq::SCORE_INFINITE,
+                                       jq::SCORE_INFINITE, 1, 1, false, false, -1);
+    double e = 0;
+    for (int i = 0; i < list.n; ++i) {
+        e += jq::win_prob_lookup(t, i == 0 ? exact : probes[i]) * list.count[i] / list.total;
+    }
+    const int want = jq::prob_to_score(t, std::min(t.wp_high, std::max(t.wp_low, e)));
+    EXPECT_EQ(node(fen, m, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, -1), want);
+    jq_testing::ParamOverride full(jq::ChanceMix, 0);
+    EXPECT_NE(node(fen, m, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, -1), want)
+        << "searched in full, every identity counts at depth 1";
+}
+
+struct NullWindowCase {
+    int alpha;
+    int value;  // SCORE_NONE: decided by the representative's search, which fails high
+};
+
+// In a null window the estimate decides without the representative's search when no result of
+// it could cross beta: below beta even at 10000, or at least beta even at -10000.
+TEST_F(ChanceNode, ANullWindowEstimateNeedsNoRepresentativeWhenNothingCrossesBeta) {
+    jq_testing::ParamOverride no_table(jq::QsTT, 0), no_shortcut(jq::ChanceFut, 0);
+    const char* fen = "4k4/9/9/9/9/n8/X8/9/9/3K5 w R1N1P2 0 1";
+    const jq::Move m = jq::make_move(square("a3"), square("a4"));
+    const NullWindowCase cases[] = {{8999, 8999}, {-9001, -9000}, {100, jq::SCORE_NONE}};
+    for (const NullWindowCase& c : cases) {
+        set(fen);
+        const jq::IdentityList list = jq::identity_list(t.pos, jq::RED);
+        for (int i = 0; i < list.n; ++i) {
+            jq::child_search(t, jq::with_identity(m, list.type[i]), -jq::SCORE_INFINITE,
+                             jq::SCORE_INFINITE, 0, 1, false, false, -1);
+        }
+        const std::uint64_t probes = t.nodes;
+        const int v = node(fen, m, c.alpha, c.alpha + 1, 1, -1);
+        if (c.value != jq::SCORE_NONE) {
+            EXPECT_EQ(v, c.value) << c.alpha;
+            EXPECT_EQ(t.nodes, probes) << c.alpha;
+        } else {
+            EXPECT_GT(v, c.alpha) << "the estimate fails high";
+            EXPECT_GT(t.nodes, probes) << "the representative is searched";
+        }
+    }
+}
+
+struct FutilityCase {
+    const char* fen;
+    bool rook_checks;
+};
+
+// Red's face-down pawn point e3 steps to e4 as a pawn (two in the pool) or a rook (one); the rook,
+// the second identity, checks the king on e9. The futility shortcut on the static values fails
+// the node low below alpha, unless a reveal checks: then the estimate runs as without the
+// shortcut, and the two children the shortcut made stay counted.
+TEST_F(ChanceNode, AFutilityShortcutIsAbandonedWhenTheSecondIdentityChecks) {
+    jq_testing::ParamOverride no_table(jq::QsTT, 0);
+    const jq::Move m = jq::make_move(square("e3"), square("e4"));
+    const FutilityCase cases[] = {{"4k4/9/9/9/9/9/4X4/9/9/3K5 w R1P2 0 1", true},
+                                  {"3k5/9/9/9/9/9/4X4/9/9/5K3 w R1P2 0 1", false}};
+    for (const FutilityCase& c : cases) {
+        int value[2];
+        std::uint64_t nodes[2];
+        for (const int fut : {0, 1}) {
+            jq_testing::ParamOverride shortcut(jq::ChanceFut, fut);
+            set(c.fen);
+            t.static_eval_stack[1] = -500;
+            value[fut] = jq::chance_node(t, m, 2000, 2001, 1, 1, false, false, -1);
+            nodes[fut] = t.nodes;
+        }
+        if (c.rook_checks) {
+            EXPECT_EQ(value[1], value[0]);
+            EXPECT_EQ(nodes[1], nodes[0] + 2);
+        } else {
+            EXPECT_LT(value[1], 2000) << "the shortcut decides";
+            EXPECT_EQ(nodes[1], 2u);
+        }
+    }
+}
+
 // Node limits that stop searches at every stage, chance nodes among them.
 TEST(ChanceCounters, AreZeroAfterEveryStoppedSearch) {
     const char* fens[] = {jq::START_FEN,
