@@ -45,6 +45,8 @@ TEST(Permissions, RefusesWhatTheGrantsLeaveOut) {
         {"plugin:dialog|message", false},
         {"plugin:dialog|ask", false},
         {"plugin:fs|read_text_file_lines_next", true},
+        {"plugin:fs|read_file", true},
+        {"plugin:fs|mkdir", true},
         {"plugin:fs|write_file", false},
         {"plugin:fs|remove", false},
         {"plugin:fs|rename", false},

@@ -22,6 +22,8 @@ TEST(NetFormat, WorkedSizes) {
     EXPECT_EQ(v1.header_bytes, 40u);
     EXPECT_EQ(v1.weights_offset, 40u + 512);
     EXPECT_EQ(v1.l1_size, 16);
+    EXPECT_EQ(v1.l2_inputs, 32);
+    EXPECT_EQ(v1.out_inputs, 32);  // without sq2, L2 output weights
 
     NetLayout v3;
     image = zero_image({.version = 3, .width = 512, .scheme = 3, .l1 = 32, .l2 = 64, .flags = 1});

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/position/move_token.h"
+#include "engine/position/perft.h"
 #include "engine/position/position_testing.h"
 #include "engine/search/arith.h"
 #include "engine/search/driver.h"
@@ -284,6 +286,25 @@ TEST(Root, OneSearchmoveIsTheMovePlayedAndARevealIsRankedBelowByItsPenalty) {
     const jq::SearchResult penalised = search_with(pos, limits);
     EXPECT_EQ(penalised.best_move, reveal);
     EXPECT_EQ(penalised.score, plain.score - 100);
+}
+
+TEST_F(Node, ADepthOneRootSearchesEveryQuietChildInQuiescence) {
+    ParamOverride no_table(jq::QsTT, 0);
+    // No red move checks; the rook a0 may take the rook a3, which is defended by nothing.
+    const char* fen = "4k4/9/9/9/9/9/r8/9/9/R2K5 w - 0 1";
+    set(fen);
+    Move list[jq::MAX_MOVES];
+    const int n = t.pos.legal_moves(list);
+    int best = -jq::SCORE_INFINITE;
+    for (int i = 0; i < n; ++i) {
+        set(fen);
+        jq::UndoInfo undo;
+        t.pos.do_move(list[i], undo);
+        ASSERT_FALSE(t.pos.check_history.back()) << jq::move_to_uci(list[i]);
+        best = std::max(best, -jq::qsearch(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, 0));
+    }
+    set(fen);
+    EXPECT_EQ(jq::root_search(t, -jq::SCORE_INFINITE, jq::SCORE_INFINITE, 1, true, false), best);
 }
 
 TEST(Root, APositionWithoutLegalMovesScoresMinusMate) {

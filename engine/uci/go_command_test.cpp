@@ -94,24 +94,39 @@ TEST(Go, UnreadableLimitsSearchUntilStop) {
     }
 }
 
-// A go or a quit while a search runs first ends that search with its bestmove.
-TEST(Go, ASecondGoOrAQuitEndsTheRunningSearchFirst) {
+// A stop, a go or a quit while a search runs first ends that search with its bestmove.
+TEST(Go, AStopAGoOrAQuitEndsTheRunningSearchFirst) {
     UciSession s(JQ_DRAVONIX);
+    s.send("isready");  // the first answer also names the tier and the net
+    ASSERT_EQ(s.await("readyok"), "readyok");
+    s.send("go infinite");
+    ASSERT_FALSE(s.await("info depth 3 ").empty());
+    s.send("stop");
+    s.send("isready");
+    ASSERT_EQ(s.await("readyok"), "readyok");
+    EXPECT_EQ(s.lines.at(s.lines.size() - 2).rfind("bestmove ", 0), 0u);
     s.send("go infinite");
     ASSERT_FALSE(s.await("info depth 3 ").empty());
     s.send("position fen 4k4/9/9/9/9/9/9/9/1R7/3K5 w - 0 1");
     s.send("go depth 1");
     ASSERT_FALSE(s.await("bestmove ").empty());
-    EXPECT_EQ(s.count("info depth 1 "), 1) << "the new search starts after the old one's move";
+    // The lines up to the second bestmove, that of the search the go ended.
+    Lines before;
+    for (int moves = 0; moves < 2;) {
+        before.push_back(s.lines.at(before.size()));
+        moves += before.back().rfind("bestmove ", 0) == 0;
+    }
+    EXPECT_EQ(count_prefix(before, "info depth 1 "), 2)
+        << "the new search starts after the old one's move";
     const std::string second = s.await("bestmove ");
     EXPECT_TRUE(std::regex_match(second, std::regex("bestmove [a-i][0-9][a-i][0-9]")))
         << "a line of one move has no ponder move: " << second;
-    EXPECT_EQ(s.count("info depth 1 "), 2);
+    EXPECT_EQ(s.count("info depth 1 "), 3);
     s.send("go infinite");
     ASSERT_FALSE(s.await("info depth 3 ").empty());
     s.send("quit");
     EXPECT_EQ(s.finish(), 0);
-    EXPECT_EQ(s.count("bestmove"), 3);
+    EXPECT_EQ(s.count("bestmove"), 4);
     EXPECT_EQ(s.lines.back().rfind("bestmove ", 0), 0u);
 }
 

@@ -53,6 +53,8 @@ TEST(PositionCommand, StartposForms) {
     EXPECT_EQ(EngineRun().replies("position startpos moves a3a4P\nposition startpos foo\nd"), kept);
     EXPECT_EQ(EngineRun().replies("position startpos foo\nposition\nposition bar\n"),
               Lines{"info string invalid position command"});
+    EXPECT_EQ(fen_after("position startpos moves a3a4P\nposition\nposition bar"),
+              fen_after("position startpos moves a3a4P"));
 }
 
 TEST(PositionCommand, RefusedFens) {
