@@ -61,6 +61,7 @@ async function started(script: Partial<FakeScript>, title = '', bridge: Record<s
   return { controller, made: stub.made, settings: useSettingsStore() };
 }
 
+type Controller = ReturnType<typeof createGameController>;
 const client = (hwnd: number, title: string, more: Record<string, unknown> = {}) => ({ hwnd, title, className: 'Game', ...more });
 const plain = (hwnd: number, title: string, more: Record<string, unknown> = {}) => ({ hwnd, title, className: 'Other', minimized: false, ...more });
 
@@ -244,6 +245,29 @@ describe('while connected', () => {
     expect(said().filter((t) => t === '已断开连线')).toHaveLength(1);
     expect(made.stops).toBe(1);
     expect(controller.state.engineUse).toBe('idle');
+  });
+
+  // The pointer rests on the connected window; a look under it still under way when the user
+  // disconnects must not connect that window again.
+  it.each([
+    ['the control', (c: Controller) => c.toggleConnection()],
+    ['the shortcut', (c: Controller) => c.handleShortcut()],
+    ['the notice', (c: Controller) => c.notices.disconnect()],
+  ])('a disconnect by %s stays while a look under the pointer was under way', async (_, disconnect) => {
+    const { controller, made } = await started({ gameClients: [client(100, '天天象棋')] }, '天天象棋');
+    await controller.toggleConnection();
+    fake.script.windowAtMouse = { ...client(100, '天天象棋'), isSelf: false, isDialog: false };
+    const invoke = fake.shell.invoke;
+    let answer = () => {};
+    fake.shell.invoke = (name, args) =>
+      name === 'os_get_window_at_mouse' ? new Promise((resolve) => (answer = () => resolve(invoke(name, args)))) : invoke(name, args);
+    await vi.advanceTimersByTimeAsync(400);
+    await disconnect(controller);
+    answer();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(controller.state.isConnected).toBe(false);
+    expect(made.starts).toBe(1);
+    expect(said()).not.toContain('正在找棋盘窗口，点窗口也能连');
   });
 
   it.each([

@@ -78,16 +78,22 @@ export function createWindowSearch(deps: WindowSearchDeps) {
     }
   }
 
+  // The pointer picks a window only while searching or connected: a look that was under way when
+  // the user disconnected must not connect the window under the pointer again.
+  const pointerPicks = () => searching.value || deps.connectedHwnd() !== null;
+
   async function hover() {
-    if (hoverBusy || (!searching.value && deps.connectedHwnd() === null)) return;
+    if (hoverBusy || !pointerPicks()) return;
     hoverBusy = true;
     try {
       const window = await deps.windowAtMouse();
-      if (!window || window.isSelf || window.hwnd === lastHovered || isIgnoredTitle(window.title)) return;
+      if (!pointerPicks() || !window || window.isSelf || window.hwnd === lastHovered || isIgnoredTitle(window.title)) return;
       if (window.hwnd === deps.connectedHwnd()) return;
       lastHovered = window.hwnd;
       lastHoverPick = deps.now();
-      if (await showsBoard(window.hwnd, false)) {
+      const seen = await showsBoard(window.hwnd, false);
+      if (!pointerPicks()) return;
+      if (seen) {
         stopSearching();
         if (deps.connectedHwnd() !== null) await deps.disconnect();
         await deps.connect(window);
