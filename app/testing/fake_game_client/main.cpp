@@ -214,6 +214,7 @@ class Client {
     std::string message_box(const std::string& title, const std::string& ids, bool hidden);
     void set_state(long state);
     bool managed();
+    bool has_wm_state();
     void answer_ping(XClientMessageEvent& message);
     void click(int x, int y);
     std::string play(const std::string& move);
@@ -345,13 +346,14 @@ void Client::paint() {
 }
 
 // Ready once the window is on the screen with its picture; a window that a manager stacks
-// under others gets no Expose, so the map and the viewable state decide.
+// under others gets no Expose, so the map and the viewable state decide, and WM_STATE, which a
+// manager sets once it has framed the window (a busy manager takes seconds for that).
 void Client::announce_ready() {
     if (ready_) return;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         XWindowAttributes attrs;
-        if (o_.unmapped ||
-            (XGetWindowAttributes(d_, w_, &attrs) && attrs.map_state == IsViewable)) {
+        if (o_.unmapped || (XGetWindowAttributes(d_, w_, &attrs) && attrs.map_state == IsViewable &&
+                            (!managed() || has_wm_state()))) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -360,6 +362,18 @@ void Client::announce_ready() {
     ready_ = true;
     emit("{\"ready\":true,\"window\":" + std::to_string(w_) +
          ",\"pid\":" + std::to_string(getpid()) + "}");
+}
+
+bool Client::has_wm_state() {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d_, w_, atom("WM_STATE"), 0, 2, False, AnyPropertyType, &type,
+                                    &format, &count, &after, &data) == Success &&
+                 count > 0;
+    if (data) XFree(data);
+    return found;
 }
 
 bool Client::managed() {
