@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The interface's layout as WebKitGTK draws it in the real program's window at its default size:
-the game view's panels with moves played and an engine analysing, and every dialog of the title
-bar, each checked for controls that reach beyond their panel, dialog or the window, controls out
-of reach once scrolled to, drawn over each other or under something else, and texts broken onto a
-second line; each pictured for review.
+"""The interface's layout as WebKitGTK draws it in the real program's window at its default size,
+at the smallest size the window may be made and in float mode: the game view's panels with moves
+played and an engine analysing, and every dialog of the title bar, each checked for controls that
+reach beyond their panel, dialog or the window, controls out of reach once scrolled to, drawn over
+each other or under something else, and texts broken onto a second line; each pictured for review.
 
 Run on an X display with a window manager (with_xvfb.sh). Arguments: the program, WebKitWebDriver.
 Environment: TV_DRAVONIX, the built engine; TV_SCREENSHOTS, the folder the pictures go to.
@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_common import check, private_home, screenshot, summary  # noqa: E402
+from e2e_common import OUTCOME, check, private_home, screenshot, summary  # noqa: E402
 from desktop_launches import separate_instance  # noqa: E402
 from road_bridge import ANALYSIS, CLICK  # noqa: E402
 from road_e2e import CLICK_TEXT, CLOSE_DIALOGS, HIDDEN, SHOWN  # noqa: E402
@@ -24,6 +24,8 @@ ENGINE_ID = "fit-dravonix"
 START = "xxxxkxxxx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X5X1/9/XXXXKXXXX w"
 # The window's size when no earlier run left one.
 DEFAULT_SIZE = {"width": 916, "height": 668}
+# The narrowest the window's own limits let it be made; its height is fixed.
+SMALLEST_SIZE = {"width": 500, "height": 668}
 
 
 def record(i):
@@ -205,7 +207,7 @@ PANELS = [
 # line.
 DIALOGS = [
     ("record-list", [("menu", "棋谱"), ("item", "棋谱列表")], '[data-dialog="record-list"]',
-     '[data-record="r9"]', '[data-column="name"], th'),
+     '[data-record="r9"]', "[data-column], th"),
     ("record-editor", [("menu", "棋谱"), ("item", "棋谱列表"),
                        ("click", '[data-record="r0"] [data-action="preview-record"]')],
      '[data-dialog="record-editor"]', '[data-list="record-moves"]', ".t-form__label"),
@@ -221,6 +223,44 @@ DIALOGS = [
     ("help", [("menu", "帮助"), ("item", "在线文档")], '[data-dialog="help"]', ".t-button", None),
     ("board-menu", [("board-menu", None)], '[data-menu="board"]', "[data-item]", "[data-item]"),
 ]
+
+
+# The float layout's parts, and the float window's sizes: the width it opens at when none was saved
+# (with the board under the bars), its narrowest with the board, and its narrowest without.
+FLOAT_PANELS = [
+    ("float view", '[data-view="game"]', None),
+    ("float title bar", ".title-bar", "[data-menu]"),
+    ("float tool bar", '[data-float="toolbar"]', '[data-float="toolbar"] .t-button'),
+    ("float status line", '[data-float="status"]', None),
+]
+FLOAT_SIZES = [("float", True, 400), ("narrowest float", True, 280),
+               ("narrowest float without the board", False, 280)]
+
+# The window's inner size once it is the size asked for, or after 5 s.
+RESIZED = """
+const want = arguments[0];
+const end = performance.now() + 5000;
+const poll = () => (innerWidth === want.width && innerHeight === want.height || performance.now() > end
+  ? done({ width: innerWidth, height: innerHeight }) : setTimeout(poll, 50));
+poll();
+"""
+
+# Whether the float layout shows the board.
+FLOAT_BOARD = "done(document.querySelector('[data-view=\"game\"] canvas[data-board]') !== null);"
+# The float window's height at a width: its bars, and the board under them when it shows.
+FLOAT_HEIGHT = """
+const [width, board] = [arguments[0], arguments[1]];
+const bars = ['.title-bar', '[data-float="toolbar"]', '[data-float="status"]']
+  .reduce((sum, css) => sum + document.querySelector(css).getBoundingClientRect().height, 0);
+done(Math.round(bars) + (board ? Math.round(1.1 * width) : 0));
+"""
+
+
+def resize(web, size):
+    web.run(OUTCOME, "os_set_window_size", size)
+    got = web.run(RESIZED, size)
+    web.run(STILL)
+    return got
 
 
 def take_step(web, step):
@@ -251,26 +291,52 @@ def check_game_view(web):
     results.append(check("the engine panel shows the chosen engine's analysis lines",
                          shown["lines"], shown))
     web.run(STILL)
-    screenshot(web, "game-analysing")
-    for name, css, lines in PANELS:
-        faults = web.run(FIT_FAULTS, css, lines)
-        results.append(check(f"the {name} fits, its controls apart", faults == [], faults))
     return results
 
 
-def check_dialogs(web):
+def check_panels(web, panels, size):
+    screenshot(web, f"game-{size.replace(' ', '-')}")
     results = []
-    for name, steps, view, shows, lines in DIALOGS:
+    for name, css, lines in panels:
+        faults = web.run(FIT_FAULTS, css, lines)
+        results.append(check(f"the {name} fits at the {size} size, its controls apart",
+                             faults == [], faults))
+    return results
+
+
+def check_dialogs(web, size, dialogs=DIALOGS):
+    results = []
+    for name, steps, view, shows, lines in dialogs:
         for step in steps:
             take_step(web, step)
         up = web.run(SHOWN, f"{view} {shows}")
         web.run(STILL)
-        screenshot(web, f"dialog-{name}")
+        screenshot(web, f"dialog-{name}-{size.replace(' ', '-')}")
         faults = web.run(FIT_FAULTS, view, lines) if up is not None else ["not shown"]
-        results.append(check(f"the {name} view fits the window, its controls apart and in reach",
-                             faults == [], faults))
+        results.append(check(f"the {name} view fits the window at the {size} size, its controls "
+                             "apart and in reach", faults == [], faults))
         web.run(CLOSE_DRAWERS)
         web.run(CLOSE_DIALOGS)
+    return results
+
+
+def check_float(web):
+    web.click('[data-action="float"]')
+    web.run(SHOWN, '[data-float="toolbar"]')
+    results = []
+    for size, board, width in FLOAT_SIZES:
+        want = {"width": width, "height": web.run(FLOAT_HEIGHT, width, board)}
+        if board != web.run(FLOAT_BOARD):
+            # The page sizes the window itself when the board is shown or hidden.
+            web.click('[data-float-action="board"]')
+            got = web.run(RESIZED, want)
+            web.run(STILL)
+        else:
+            got = resize(web, want)
+        results.append(check(f"the float window is made {size}", got == want, got))
+        # The title bar's menus are gone in float mode: of the dialogs, only the board's menu opens.
+        menus = [d for d in DIALOGS if d[0] == "board-menu"] if board else []
+        results += check_panels(web, FLOAT_PANELS, size) + check_dialogs(web, size, menus)
     return results
 
 
@@ -282,7 +348,11 @@ def main():
         with separate_instance(program, driver_binary, env) as (web, _, _):
             web.run(SHOWN, '[data-view="game"] canvas[data-board]')
             results = check_game_view(web)
-            results += check_dialogs(web)
+            results += check_panels(web, PANELS, "default") + check_dialogs(web, "default")
+            got = resize(web, SMALLEST_SIZE)
+            results.append(check("the window is made its smallest", got == SMALLEST_SIZE, got))
+            results += check_panels(web, PANELS, "smallest") + check_dialogs(web, "smallest")
+            results += check_float(web)
     return summary(results)
 
 
