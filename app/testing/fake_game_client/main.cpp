@@ -213,6 +213,7 @@ class Client {
     std::string command(const std::string& line);
     std::string message_box(const std::string& title, const std::string& ids, bool hidden);
     void set_state(long state);
+    unsigned long property_items(Window w, const char* property, Atom type);
     bool managed();
     bool has_wm_state();
     void answer_ping(XClientMessageEvent& message);
@@ -364,28 +365,26 @@ void Client::announce_ready() {
          ",\"pid\":" + std::to_string(getpid()) + "}");
 }
 
-bool Client::has_wm_state() {
-    Atom type;
+// How many items of `type` the window's property holds (0 when it has none).
+unsigned long Client::property_items(Window w, const char* property, Atom type) {
+    Atom actual;
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(d_, w_, atom("WM_STATE"), 0, 2, False, AnyPropertyType, &type,
-                                    &format, &count, &after, &data) == Success &&
-                 count > 0;
+    if (XGetWindowProperty(d_, w, atom(property), 0, 2, False, type, &actual, &format, &count,
+                           &after, &data) != Success) {
+        count = 0;
+    }
     if (data) XFree(data);
-    return found;
+    return count;
+}
+
+bool Client::has_wm_state() {
+    return property_items(w_, "WM_STATE", AnyPropertyType) > 0;
 }
 
 bool Client::managed() {
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(d_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                    XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                 count == 1;
-    if (data) XFree(data);
-    return found;
+    return property_items(root_, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) > 0;
 }
 
 // Without a window manager the client keeps WM_STATE itself, so that iconify is seen.
